@@ -1,0 +1,58 @@
+# Thin wrapper over the CMake presets; see README.md.
+include mk/packages.mk
+
+SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+# Installs the named Debian packages that are not installed yet; a quick no-op
+# when all are present.  apt's lists are refreshed only when something is missing.
+define install_packages
+	@missing=$$(for p in $(1); do \
+	    dpkg-query -W -f='$${db:Status-Status}\n' $$p 2>/dev/null | grep -qx installed || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+endef
+
+.PHONY: all deps test-deps bench-deps docs-deps build run test fuzz bench screenshots install clean print-packages
+
+all: build
+
+deps:
+	$(call install_packages,$(BUILD_PACKAGES))
+
+test-deps:
+	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+
+bench-deps:
+	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
+
+docs-deps:
+	$(call install_packages,$(BUILD_PACKAGES) $(DOCS_PACKAGES))
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+run: build
+	./build/release/sumwise
+
+test: test-deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+install: build
+	cmake --install build/release $(if $(PREFIX),--prefix $(PREFIX))
+
+clean:
+	rm -rf build
+
+print-packages:
+	@echo $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(DOCS_PACKAGES)

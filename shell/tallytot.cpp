@@ -1,0 +1,7 @@
+#include "shell/tallytot.h"
+
+namespace sumwise {
+
+int TALLYTOT(platform::Platform&) { return 0; }
+
+}  // namespace sumwise
