@@ -168,6 +168,19 @@ TEST(DrillFlow, EscUndoesTypingThenLeaves) {
   EXPECT_TRUE(r.probe.pauses.empty()) << "nothing was judged: no final score";
 }
 
+TEST(DrillFlow, TypingBetweenTwoEscsStartsTheCountAgain) {
+  // After an undo, a digit or Backspace makes the next Esc undo again
+  // instead of leaving.
+  for (const keys::KeyCode edit : {keys::KeyCode{'3'}, BACKSPACE}) {
+    Addition r;
+    r.type("5")
+        .keys({ESC, edit, ESC})
+        .check([](DrillRun& d) { EXPECT_EQ(d.big(Num::C), 0); });
+    r.run(ADDITION);
+    EXPECT_FALSE(r.returned) << "still in the drill";
+  }
+}
+
 TEST(DrillFlow, LeavingBeforeAnyJudgementReturnsAtOnce) {
   for (const keys::KeyCode leave : {ESC, UP}) {
     Addition r;
