@@ -22,7 +22,9 @@ std::int32_t Random::value_for_pick(int r, double low, double high) {
     m = low;
   }
   if (!(std::fabs(m) < 2147483648.0)) return m < 0 ? INT32_MIN : INT32_MAX;
-  return static_cast<std::int32_t>(m);
+  // Rounding down is truncation for the drills' bounds, and keeps a range
+  // below zero as even as one above it.
+  return static_cast<std::int32_t>(std::floor(m));
 }
 
 std::int32_t Random::between(double low, double high, std::int64_t epoch_seconds) {

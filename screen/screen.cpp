@@ -106,8 +106,9 @@ ScreenState& Layer::top() {
 
 void Layer::put(int row, int col, std::uint8_t ch, std::optional<Attr> attr) {
   if (!inside(row, col)) return;
+  if (ch == 0) return;  // code 0 leaves the cell as it is, colour included
   platform::Cell& c = cells[platform::cell_index(row, col)];
-  if (ch != 0) c.ch = ch;
+  c.ch = ch;
   if (attr) c.attr = *attr;
 }
 
