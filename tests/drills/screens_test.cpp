@@ -358,6 +358,10 @@ TEST(BigNumbers, RightAlignedWithLeadingCellsBlank) {
   const std::vector<Case> cases = {
       {7, 3, {0, 0, 8}}, {56, 3, {0, 6, 7}}, {144, 3, {2, 5, 5}}, {0, 2, {0, 1}}, {99, 2, {10, 10}},
       {12, 2, {2, 3}},
+      // Only reachable by walking from an asked entry into another one: no
+      // sign is drawn, and a number wider than its cells keeps its last
+      // digits so it never runs over the signs beside it.
+      {-7, 2, {0, 8}}, {241, 2, {5, 2}},
   };
   for (const Case& c : cases) {
     const auto rows = drills::big_number(c.value, c.digits);
