@@ -90,12 +90,12 @@ TEST(DrillFlow, ThirdWrongAnswerDrawsAndShowsTheCorrectValue) {
         EXPECT_EQ(d.problems(), "  1");
         EXPECT_EQ(d.message(), BLANK_MESSAGE);
       });
-  // Draws the corrected C while the message shows: look at the pause.
   r.run(ADDITION);
   EXPECT_EQ(r.h.tones().size(), 3u);
   ASSERT_EQ(r.probe.pauses.size(), 1u);
   EXPECT_EQ(r.probe.pauses[0].message, centred("The correct answer is: " + std::to_string(correct)));
   EXPECT_EQ(r.probe.pauses[0].length, MESSAGE_PAUSE);
+  EXPECT_EQ(r.big_in(r.probe.pauses[0].cells, Num::C), correct) << "drawn while the message shows";
 }
 
 TEST(DrillFlow, ThirdWrongAnswerLeavesTheCorrectNumberDrawn) {
