@@ -226,7 +226,6 @@ class Drill {
         screen::select_relative(0);
       } else {
         if (NONE_JUDGED) return false;
-        if (MISSED) PROBLEMS = PROBLEMS + 1;
         screen::select_field(screens::DRILL_END_FIELD);
       }
     } else if (key == BACKSPACE) {
@@ -273,6 +272,9 @@ class Drill {
   }
 
   void end_point() {
+    // A problem left after a wrong answer counts, however the child left it:
+    // by Esc or Up, or by a key that walked the entries on to the end point.
+    if (MISSED) PROBLEMS = PROBLEMS + 1;
     for (const Num n : ALL_NUMS) {
       p_.set(n, 0);
       p_.blank(n);

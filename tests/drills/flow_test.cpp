@@ -228,6 +228,8 @@ TEST(DrillFlow, CountingAndTheFinalScore) {
       // Keypad + completes entry C forward, which leads to the end point.
       {"keypad + ends the drill", {Play::right}, keys::KEYPAD_PLUS, "  1", "  1", 100},
       {"keypad + before any problem gives 0 %", {}, keys::KEYPAD_PLUS, "  0", "  0", 0},
+      {"keypad + after a wrong answer counts the problem too", {Play::right, Play::wrong_once}, keys::KEYPAD_PLUS,
+       "  1", "  2", 50},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
