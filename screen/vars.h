@@ -1,0 +1,86 @@
+// The program's variables: whole numbers that keep only their low bits on a
+// store (an 8-bit setting stores -5 as 251), and fixed-capacity texts.
+// Screens bind their fields to these by name.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace sumwise {
+
+template <class T>
+class Whole {
+  static_assert(std::is_integral_v<T>);
+
+ public:
+  constexpr Whole() = default;
+  constexpr Whole(std::int64_t v) { *this = v; }  // NOLINT: stores like an assignment
+
+  // Keeps the low bits: the value wraps to the type's range.
+  constexpr Whole& operator=(std::int64_t v) {
+    value_ = static_cast<T>(static_cast<std::make_unsigned_t<T>>(static_cast<std::uint64_t>(v)));
+    return *this;
+  }
+  // A fraction is cut toward zero first.
+  Whole& store(double v) {
+    // Only the low bits survive, so reducing modulo 2^32 first keeps them
+    // and keeps the conversion in range.
+    return *this = std::isfinite(v) ? static_cast<std::int64_t>(std::trunc(std::fmod(v, 4294967296.0))) : 0;
+  }
+  // A text is read as a number first ("3" stores 3; no number stores 0).
+  Whole& store(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    std::int64_t v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return *this = v;
+  }
+
+  constexpr operator T() const { return value_; }  // NOLINT: used as a number everywhere
+  [[nodiscard]] constexpr T value() const { return value_; }
+
+ private:
+  T value_ = 0;
+};
+
+using Byte = Whole<std::uint8_t>;
+using Int16 = Whole<std::int16_t>;
+
+// A text variable of fixed capacity (the menus bind 32-character ones).
+class TextVar {
+ public:
+  explicit TextVar(std::size_t capacity) : capacity_(capacity) {}
+  TextVar& operator=(std::string_view text) {
+    value_.assign(text.substr(0, capacity_));
+    return *this;
+  }
+  [[nodiscard]] const std::string& value() const { return value_; }
+  [[nodiscard]] std::size_t capacity() const { return capacity_; }
+
+ private:
+  std::size_t capacity_;
+  std::string value_;
+};
+
+// A numeric variable of any width, as a field sees it.
+class NumberRef {
+ public:
+  template <class T>
+  NumberRef(Whole<T>& var)  // NOLINT: binding a variable is the point
+      : var_(&var),
+        get_([](const void* p) { return static_cast<std::int32_t>(*static_cast<const Whole<T>*>(p)); }),
+        set_([](void* p, std::int32_t v) { *static_cast<Whole<T>*>(p) = v; }) {}
+
+  [[nodiscard]] std::int32_t get() const { return get_(var_); }
+  void set(std::int32_t v) const { set_(var_, v); }
+
+ private:
+  void* var_;
+  std::int32_t (*get_)(const void*);
+  void (*set_)(void*, std::int32_t);
+};
+
+}  // namespace sumwise
