@@ -182,6 +182,13 @@ std::optional<int> PtyHarness::wait_exit(std::chrono::milliseconds timeout) {
   return status_;
 }
 
+bool PtyHarness::running() {
+  if (status_) return false;
+  int st = 0;
+  if (waitpid(pid_, &st, WNOHANG) == pid_ && (WIFEXITED(st) || WIFSIGNALED(st))) status_ = st;
+  return !status_;
+}
+
 bool PtyHarness::wait_stopped(std::chrono::milliseconds timeout) {
   const auto until = Clock::now() + timeout;
   for (;;) {

@@ -63,6 +63,8 @@ class PtyHarness {
   bool wait_for_text(int row, int col, std::string_view cp437, std::chrono::milliseconds timeout = 10s);
   // The child's wait status once it has ended, pumping its last output.
   std::optional<int> wait_exit(std::chrono::milliseconds timeout = 10s);
+  // False once the child has ended (its status is then kept for wait_exit).
+  bool running();
   // True once the child has stopped (Ctrl-Z); it is then still ours.
   bool wait_stopped(std::chrono::milliseconds timeout = 10s);
 
