@@ -324,6 +324,9 @@ void Terminal::close() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
   screen_.reset();
   uninstall_handlers();
+  // After a hang-up the kernel's SIGHUP for it may still be on its way: the
+  // run has already ended for that reason, so it must not kill us now.
+  if (input_ended_) signal(SIGHUP, SIG_IGN);
   for (int& fd : g_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;

@@ -35,6 +35,11 @@ class Backend : public testing::Test {
     start();
     ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
     ASSERT_TRUE(pty->wait_for_text(12, 1, "KEYS:")) << pty->dump();
+    // The cursor is the last thing a present sends.
+    ASSERT_TRUE(pty->wait_until([&] {
+      const auto c = pty->cursor();
+      return c.visible && c.shape == 2 && c.row == 10 && c.col == 5;
+    })) << pty->dump();
   }
   // The key codes the probe has shown, after "KEYS:".
   std::string keys() const {
