@@ -23,8 +23,14 @@ class NumericEntry {
   NumericEntry(Layer& l, FieldState& f) : l_(l), f_(f), width_(f.picture.width) {}
 
   Outcome run(bool complete_all) {
-    if (complete_all && !(f_.entry.required && read_digits(f_.shown) == 0)) return accept(1);
-    if (complete_all) l_.top().complete_all = false;
+    if (complete_all) {
+      // Accept what the field would start with, as Enter at once would: the
+      // bound variable, which the procedure may have changed since the field
+      // last showed it (a value lowered to a limit must not come back).
+      text_ = starting_text();
+      if (!(f_.entry.required && read_digits(text_) == 0)) return accept(1);
+      l_.top().complete_all = false;
+    }
     start();
     for (;;) {
       const keys::KeyCode k = l_.read_key();
@@ -36,12 +42,16 @@ class NumericEntry {
 
  private:
   void start() {
-    text_ = f_.number ? format_picture(f_.number->get(), f_.picture) : f_.shown;
+    text_ = starting_text();
     start_text_ = text_;
     calculator_ = f_.entry.calculator;
     fresh_ = true;
     home();
     show();
+  }
+
+  std::string starting_text() const {
+    return f_.number ? format_picture(f_.number->get(), f_.picture) : f_.shown;
   }
 
   void home() { cursor_ = calculator_ ? width_ - 1 : 0; }

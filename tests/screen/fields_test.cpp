@@ -285,6 +285,22 @@ TEST_F(FieldEntry, Field1GivingUpBeepsAndWaitsAgain) {
   EXPECT_EQ(beeps(), 2u);
 }
 
+TEST_F(FieldEntry, CompleteAllAcceptsTheVariableAsTheFieldWouldStartWithIt) {
+  // A procedure lowers a confirmed number and selects the field again while
+  // complete-all is on: the field must take the lowered value, not the one
+  // it showed before (which would be lowered again, for ever).
+  auto s = open();
+  wait_on(NUMBER, {'9', '0', ENTER});
+  EXPECT_EQ(number, 90);
+  complete_screen();
+  number = 87;
+  select_field(NUMBER);
+  accept_field();
+  EXPECT_EQ(completed_field(), NUMBER);
+  EXPECT_EQ(number, 87);
+  EXPECT_EQ(h.keys_left(), 0u);
+}
+
 TEST_F(FieldEntry, ARequiredFieldRefusesZero) {
   auto s = open(PLAIN);
   wait_on(2, {ENTER, '0', ENTER, '4', ENTER});

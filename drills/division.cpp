@@ -1,0 +1,104 @@
+#include "drills/drills.h"
+#include "drills/operations.h"
+#include "screen/random.h"
+#include "screens/drill_screens.h"
+#include "shell/settings.h"
+
+namespace sumwise::drills {
+
+namespace {
+
+using screen::random_between;
+
+// Problems are built backwards from a product so the quotient is whole.  A
+// product of 0 would pose a dividend of 0; such a problem becomes one with a
+// dividend from 1 up over a divisor of 0, whose quotient counts as 0.
+void pose(Problem& p) {
+  switch (LEVEL) {
+    case 2:
+      p.set(Num::A, random_between(6, 12));
+      p.set(Num::B, random_between(6, 12));
+      p.set(Num::A, p.get(Num::A) * p.get(Num::B));
+      p.hide_and_ask(Num::C);
+      return;
+    case 3: {
+      const int k = random_between(1, 3);
+      p.set(Num::C, random_between(0, 12));
+      p.set(Num::B, random_between(0, 12));
+      p.set(Num::A, p.get(Num::C) * p.get(Num::B));
+      if (p.get(Num::A) == 0) {
+        p.set(Num::A, random_between(1, 12));
+        p.set(Num::B, 0);
+        p.set(Num::C, 0);
+      }
+      p.hide_and_ask(k == 1 ? Num::C : k == 2 ? Num::B : Num::A);
+      return;
+    }
+    case 4:
+      p.set(Num::B, ONE_NUMBER);
+      if (p.get(Num::B) == 0) {
+        p.set(Num::A, random_between(1, 12));
+      } else {
+        p.set(Num::C, random_between(1, 12));
+        p.set(Num::A, p.get(Num::B) * p.get(Num::C));
+      }
+      p.hide_and_ask(Num::C);
+      return;
+    default:  // level 1, and any level the menus never give
+      p.set(Num::A, random_between(0, 5));
+      p.set(Num::B, random_between(0, 5));
+      p.set(Num::A, p.get(Num::A) * p.get(Num::B));
+      if (p.get(Num::A) == 0) {
+        p.set(Num::A, random_between(1, 5));
+        p.set(Num::B, 0);
+      }
+      p.hide_and_ask(Num::C);
+      return;
+  }
+}
+
+// Every division gives 0 when the divisor is 0.
+double quotient(std::int32_t dividend, std::int32_t divisor) {
+  return divisor == 0 ? 0.0 : static_cast<double>(dividend) / static_cast<double>(divisor);
+}
+
+// Quotients compare as doubles, so a dividend that is no multiple of B is wrong.
+bool right(Num, const Values& v) { return quotient(v.a, v.b) == static_cast<double>(v.c); }
+
+double correct(Num entry, const Values& v) {
+  switch (entry) {
+    case Num::A:
+      return static_cast<double>(v.c) * v.b;
+    case Num::B:
+      return quotient(v.a, v.c);
+    case Num::C:
+      break;
+  }
+  return quotient(v.a, v.b);
+}
+
+constexpr std::string_view UNDER_A = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD                             ";
+constexpr std::string_view UNDER_B = "                  \xCD\xCD\xCD\xCD\xCD\xCD              ";
+constexpr std::string_view UNDER_C = "                                \xCD\xCD\xCD\xCD\xCD\xCD";
+constexpr std::string_view UNDER_OFF = "                                      ";
+static_assert(UNDER_A.size() == 38 && UNDER_B.size() == 38 && UNDER_C.size() == 38 && UNDER_OFF.size() == 38);
+
+}  // namespace
+
+const Operation DIVISION_DRILL{
+    .screen = screens::DIVISION_SCREEN,
+    .wide_a = true,
+    .places = {{{21, 3}, {39, 2}, {53, 2}}},
+    .underline_col = 21,
+    .underline = {UNDER_A, UNDER_B, UNDER_C},
+    .underline_off = UNDER_OFF,
+    .pose = pose,
+    .right = right,
+    .correct = correct,
+};
+
+}  // namespace sumwise::drills
+
+namespace sumwise {
+void DIVISION() { drills::run_drill(drills::DIVISION_DRILL); }
+}  // namespace sumwise

@@ -1,0 +1,369 @@
+// The problems each operation poses at each level, the exact order of its
+// random draws, and its tests and correct values of an answer.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "drills/operations.h"
+#include "tests/drills/fixture.h"
+
+namespace sumwise::testing {
+namespace {
+
+using drills::Num;
+using drills::Operation;
+using drills::Values;
+
+enum class Op { add, sub, mul, div };
+
+const Operation& operation(Op op) {
+  switch (op) {
+    case Op::add:
+      return drills::ADDITION_DRILL;
+    case Op::sub:
+      return drills::SUBTRACTION_DRILL;
+    case Op::mul:
+      return drills::MULTIPLY_DRILL;
+    case Op::div:
+      break;
+  }
+  return drills::DIVISION_DRILL;
+}
+
+const char* name(Op op) {
+  static constexpr const char* names[] = {"addition", "subtraction", "multiplication", "division"};
+  return names[static_cast<int>(op)];
+}
+
+// What a posed problem holds: the asked number is 0.
+struct Posed {
+  int a, b, c;
+  Num asked;
+  friend bool operator==(const Posed&, const Posed&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Posed& p) {
+  return os << p.a << ", " << p.b << ", " << p.c << " asking " << "ABC"[drills::index(p.asked)];
+}
+
+Posed hide(int a, int b, int c, Num asked) {
+  (asked == Num::A ? a : asked == Num::B ? b : c) = 0;
+  return {a, b, c, asked};
+}
+
+Num by(int v) { return v == 1 ? Num::C : v == 2 ? Num::B : Num::A; }
+
+// The rules of each operation written out again, draw by draw.
+Posed model(Op op, int level, int one, Model& m) {
+  switch (op) {
+    case Op::add:
+    case Op::mul: {
+      const auto result = [op](int a, int b) { return op == Op::add ? a + b : a * b; };
+      if (level == 1 || level == 2) {
+        const int lo = level == 1 ? 0 : 6, hi = level == 1 ? 5 : 12;
+        const int a = m.R(lo, hi);
+        const int b = m.R(lo, hi);
+        return {a, b, 0, Num::C};
+      }
+      if (level == 3) {
+        const int v = m.R(1, 3);
+        const int a = m.R(0, 12);
+        const int b = m.R(0, 12);
+        return hide(a, b, result(a, b), by(v));
+      }
+      if (m.R(1, 2) == 1) {
+        const int b = m.R(0, 12);
+        return {one, b, 0, Num::C};
+      }
+      const int a = m.R(0, 12);
+      return {a, one, 0, Num::C};
+    }
+    case Op::sub: {
+      const auto pair = [&m](int limit, int lo, int hi) {
+        const int a = m.R(lo, hi);
+        const int b = a > limit ? m.R(a - limit, limit) : m.R(0, a);
+        return std::pair{a, b};
+      };
+      if (level == 1) {
+        const auto [a, b] = pair(5, 0, 10);
+        return {a, b, 0, Num::C};
+      }
+      if (level == 2) {
+        const auto [a, b] = pair(10, 6, 20);
+        return {a, b, 0, Num::C};
+      }
+      if (level == 3) {
+        const int v = m.R(1, 3);
+        const auto [a, b] = pair(10, 0, 20);
+        return hide(a, b, a - b, by(v));
+      }
+      if (m.R(1, 2) == 1) {
+        const int b = m.R(0, one);
+        return {one, b, 0, Num::C};
+      }
+      const int a = m.R(one, one + 12);
+      return {a, one, 0, Num::C};
+    }
+    case Op::div:
+      break;
+  }
+  if (level == 1 || level == 2) {
+    const int lo = level == 1 ? 0 : 6, hi = level == 1 ? 5 : 12;
+    const int c = m.R(lo, hi);
+    const int b = m.R(lo, hi);
+    if (c * b == 0) return {m.R(1, 5), 0, 0, Num::C};
+    return {c * b, b, 0, Num::C};
+  }
+  if (level == 3) {
+    const int k = m.R(1, 3);
+    const int c = m.R(0, 12);
+    const int b = m.R(0, 12);
+    if (c * b == 0) return hide(m.R(1, 12), 0, 0, by(k));
+    return hide(c * b, b, c, by(k));
+  }
+  if (one == 0) return {m.R(1, 12), 0, 0, Num::C};
+  return {one * m.R(1, 12), one, 0, Num::C};
+}
+
+// A session with the operation's screen open, posing problem after problem.
+struct Poser {
+  Poser(Op op, int level, std::uint32_t seed, int one = 0) : problem(operation(op)) {
+    reset_settings();
+    LEVEL = level;
+    ONE_NUMBER = one;
+    h.set_epoch_seconds(seed);
+  }
+  Posed pose() {
+    operation(op_of()).pose(problem);
+    const Values v = problem.values();
+    EXPECT_TRUE(problem.asked().has_value());
+    return {v.a, v.b, v.c, problem.asked().value_or(Num::C)};
+  }
+  Op op_of() const {
+    for (const Op o : {Op::add, Op::sub, Op::mul, Op::div}) {
+      if (&operation(o) == &problem.operation()) return o;
+    }
+    return Op::add;
+  }
+  // The display as posed (nothing is presented until a wait).
+  [[nodiscard]] int shown(Num n) const {
+    const drills::Place& p = problem.operation().places[drills::index(n)];
+    return big_number_at(screen::display(), p.col, p.digits);
+  }
+
+  platform::Headless h;
+  screen::Session session{h};
+  drills::Problem problem;
+  screen::OpenScreen open = problem.open();
+};
+
+TEST(Problems, DrawOrderMatchesTheRules) {
+  struct Case {
+    Op op;
+    int level, one;
+  };
+  std::vector<Case> cases;
+  for (const Op op : {Op::add, Op::sub, Op::mul, Op::div}) {
+    for (int level = 1; level <= 4; ++level) cases.push_back({op, level, level == 4 ? 7 : 0});
+  }
+  cases.push_back({Op::sub, 4, 0});
+  cases.push_back({Op::sub, 4, 12});
+  cases.push_back({Op::div, 4, 0});
+  cases.push_back({Op::div, 4, 83});
+  for (const Case& c : cases) {
+    for (const std::uint32_t seed : {0u, 4242u, 0x1FFFFu}) {
+      SCOPED_TRACE(std::string(name(c.op)) + " level " + std::to_string(c.level) + " one " +
+                   std::to_string(c.one) + " seed " + std::to_string(seed));
+      Poser p(c.op, c.level, seed, c.one);
+      Model m(seed);
+      for (int i = 0; i < 200; ++i) {
+        const Posed expected = model(c.op, c.level, c.one, m);
+        const Posed got = p.pose();
+        ASSERT_EQ(got, expected) << "problem " << i;
+        // The screen shows the given numbers and leaves the asked one blank.
+        for (const Num n : drills::ALL_NUMS) {
+          const int want = n == got.asked ? -1 : (n == Num::A ? got.a : n == Num::B ? got.b : got.c);
+          ASSERT_EQ(p.shown(n), want) << "number " << "ABC"[drills::index(n)] << " of problem " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(Problems, RangesOverManyDraws) {
+  struct Range {
+    int lo, hi;
+  };
+  struct Case {
+    Op op;
+    int level, one;
+    Range a, b, c;  // each reached at both ends
+  };
+  const std::vector<Case> cases = {
+      {Op::add, 1, 0, {0, 5}, {0, 5}, {0, 10}},
+      {Op::add, 2, 0, {6, 12}, {6, 12}, {12, 24}},
+      {Op::add, 3, 0, {0, 12}, {0, 12}, {0, 24}},
+      {Op::add, 4, 87, {0, 87}, {0, 87}, {87, 99}},
+      {Op::sub, 1, 0, {0, 10}, {0, 5}, {0, 5}},
+      {Op::sub, 2, 0, {6, 20}, {0, 10}, {0, 10}},
+      {Op::sub, 3, 0, {0, 20}, {0, 10}, {0, 10}},
+      {Op::sub, 4, 12, {12, 24}, {0, 12}, {0, 12}},
+      {Op::sub, 4, 0, {0, 12}, {0, 0}, {0, 12}},
+      {Op::mul, 1, 0, {0, 5}, {0, 5}, {0, 25}},
+      {Op::mul, 2, 0, {6, 12}, {6, 12}, {36, 144}},
+      {Op::mul, 3, 0, {0, 12}, {0, 12}, {0, 144}},
+      {Op::mul, 4, 83, {0, 83}, {0, 83}, {0, 996}},
+      {Op::div, 1, 0, {1, 25}, {0, 5}, {0, 5}},
+      {Op::div, 2, 0, {36, 144}, {6, 12}, {6, 12}},
+      {Op::div, 3, 0, {1, 144}, {0, 12}, {0, 12}},
+      {Op::div, 4, 83, {83, 996}, {83, 83}, {1, 12}},
+      {Op::div, 4, 0, {1, 12}, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(name(c.op)) + " level " + std::to_string(c.level) + " one " + std::to_string(c.one));
+    Poser p(c.op, c.level, 31337, c.one);
+    const Operation& op = operation(c.op);
+    std::map<Num, std::set<int>> seen;
+    std::set<Num> asked;
+    for (int i = 0; i < 3000; ++i) {
+      const Posed got = p.pose();
+      asked.insert(got.asked);
+      Values v{got.a, got.b, got.c};
+      const double right = op.correct(got.asked, v);
+      (got.asked == Num::A ? v.a : got.asked == Num::B ? v.b : v.c) = static_cast<int>(right);
+      ASSERT_TRUE(op.right(got.asked, v)) << got;
+      if (c.op == Op::sub) {
+        ASSERT_LE(v.b, v.a) << "never negative";
+      }
+      // Over a divisor of 0 any dividend is right, so an asked one says nothing.
+      const bool unknown_dividend = c.op == Op::div && got.asked == Num::A && v.b == 0;
+      if (c.op == Op::div && got.asked != Num::A) {
+        ASSERT_GE(v.a, 1) << "a dividend of 0 is never posed";
+      }
+      if (!unknown_dividend) seen[Num::A].insert(v.a);
+      seen[Num::B].insert(v.b);
+      seen[Num::C].insert(v.c);
+    }
+    for (const auto& [n, r] : {std::pair{Num::A, c.a}, std::pair{Num::B, c.b}, std::pair{Num::C, c.c}}) {
+      SCOPED_TRACE(std::string("number ") + "ABC"[drills::index(n)]);
+      ASSERT_FALSE(seen[n].empty());
+      EXPECT_EQ(*seen[n].begin(), r.lo);
+      EXPECT_EQ(*seen[n].rbegin(), r.hi);
+    }
+    EXPECT_EQ(asked.size(), c.level == 3 ? 3u : 1u) << "level 3 asks any number, the others C";
+  }
+}
+
+TEST(Problems, ChosenPicks) {
+  struct Case {
+    const char* what;
+    Op op;
+    int level, one;
+    std::function<bool(Model&)> picks;
+    Posed expected;
+    std::vector<std::pair<Num, int>> drawn;  // what the big digits show
+  };
+  const std::vector<Case> cases = {
+      {"12 x 12 with the product shown", Op::mul, 3, 0,
+       [](Model& m) { return m.R(1, 3) == 2 && m.R(0, 12) == 12 && m.R(0, 12) == 12; },
+       {12, 0, 144, Num::B}, {{Num::A, 12}, {Num::C, 144}}},
+      {"12 x 12 asking the product", Op::mul, 3, 0,
+       [](Model& m) { return m.R(1, 3) == 1 && m.R(0, 12) == 12 && m.R(0, 12) == 12; },
+       {12, 12, 0, Num::C}, {{Num::A, 12}, {Num::B, 12}, {Num::C, -1}}},
+      {"83 x 12 at level 4", Op::mul, 4, 83, [](Model& m) { return m.R(1, 2) == 1 && m.R(0, 12) == 12; },
+       {83, 12, 0, Num::C}, {{Num::A, 83}, {Num::B, 12}}},
+      {"144 / 12", Op::div, 2, 0, [](Model& m) { return m.R(6, 12) == 12 && m.R(6, 12) == 12; },
+       {144, 12, 0, Num::C}, {{Num::A, 144}, {Num::B, 12}}},
+      {"3 then 0: a third draw gives the dividend", Op::div, 1, 0,
+       [](Model& m) { return m.R(0, 5) == 3 && m.R(0, 5) == 0 && m.R(1, 5) == 4; },
+       {4, 0, 0, Num::C}, {{Num::A, 4}, {Num::B, 0}}},
+      {"0 then 4: likewise", Op::div, 1, 0,
+       [](Model& m) { return m.R(0, 5) == 0 && m.R(0, 5) == 4 && m.R(1, 5) == 2; },
+       {2, 0, 0, Num::C}, {{Num::A, 2}, {Num::B, 0}}},
+      {"996 / 83", Op::div, 4, 83, [](Model& m) { return m.R(1, 12) == 12; }, {996, 83, 0, Num::C},
+       {{Num::A, 996}, {Num::B, 83}}},
+      {"8 - B at level 1 takes B from 3 to 5", Op::sub, 1, 0,
+       [](Model& m) { return m.R(0, 10) == 8 && m.R(3, 5) == 3; }, {8, 3, 0, Num::C}, {{Num::A, 8}, {Num::B, 3}}},
+      {"an operand 0 is drawn as one digit 0", Op::add, 1, 0,
+       [](Model& m) { return m.R(0, 5) == 0 && m.R(0, 5) == 5; }, {0, 5, 0, Num::C}, {{Num::A, 0}, {Num::B, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Poser p(c.op, c.level, find_seed(c.picks), c.one);
+    EXPECT_EQ(p.pose(), c.expected);
+    for (const auto& [n, value] : c.drawn) EXPECT_EQ(p.shown(n), value) << "ABC"[drills::index(n)];
+  }
+}
+
+struct AnswerCase {
+  Op op;
+  Num entry;
+  Values v;
+  bool right;
+  double correct;
+};
+
+TEST(Problems, TestsAndCorrectValues) {
+  const std::vector<AnswerCase> cases = {
+      {Op::add, Num::C, {3, 4, 7}, true, 7},
+      {Op::add, Num::C, {3, 4, 8}, false, 7},
+      {Op::add, Num::B, {3, 2, 9}, false, 6},
+      {Op::add, Num::A, {5, 4, 9}, true, 5},
+      {Op::sub, Num::C, {13, 4, 9}, true, 9},
+      {Op::sub, Num::B, {13, 5, 9}, false, 4},
+      {Op::sub, Num::A, {12, 4, 9}, false, 13},
+      // One test for every entry: A x B = C.
+      {Op::mul, Num::A, {5, 7, 56}, false, 8},
+      {Op::mul, Num::B, {8, 5, 56}, false, 7},
+      {Op::mul, Num::C, {12, 12, 144}, true, 144},
+      {Op::mul, Num::C, {83, 12, 996}, true, 996},
+      {Op::mul, Num::A, {9, 0, 0}, true, 0},  // over a factor 0 any typed factor is right
+      {Op::mul, Num::A, {0, 0, 0}, true, 0},
+      {Op::mul, Num::B, {0, 4, 0}, true, 0},
+      {Op::div, Num::C, {56, 7, 8}, true, 8},
+      {Op::div, Num::B, {56, 7, 8}, true, 7},
+      {Op::div, Num::B, {56, 3, 8}, false, 7},
+      {Op::div, Num::A, {57, 7, 8}, false, 56},  // not a multiple of B: wrong
+      {Op::div, Num::A, {996, 83, 12}, true, 996},
+      // A divisor of 0 gives a quotient of 0.
+      {Op::div, Num::C, {5, 0, 0}, true, 0},
+      {Op::div, Num::C, {5, 0, 3}, false, 0},
+      {Op::div, Num::B, {5, 0, 0}, true, 0},
+      {Op::div, Num::B, {5, 3, 0}, false, 0},
+      {Op::div, Num::A, {9, 0, 0}, true, 0},
+      {Op::div, Num::A, {0, 0, 0}, true, 0},
+  };
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(std::string(name(c.op)) + " entry " + "ABC"[drills::index(c.entry)] + " with " +
+                 std::to_string(c.v.a) + ", " + std::to_string(c.v.b) + ", " + std::to_string(c.v.c));
+    const Operation& op = operation(c.op);
+    EXPECT_EQ(op.right(c.entry, c.v), c.right);
+    EXPECT_EQ(op.correct(c.entry, c.v), c.correct);
+  }
+}
+
+TEST(Problems, NumbersKeepTheirTypesStoreRules) {
+  drills::Problem add(drills::ADDITION_DRILL);
+  drills::Problem div(drills::DIVISION_DRILL);
+  struct Case {
+    drills::Problem& p;
+    Num n;
+    std::int64_t stored;
+    std::int32_t kept;
+  };
+  const std::vector<Case> cases = {
+      {add, Num::A, 300, 44},     {add, Num::A, -5, 251},       {div, Num::A, 996, 996},
+      {div, Num::A, -5, -5},      {div, Num::A, 40000, -25536}, {add, Num::B, 256, 0},
+      {add, Num::C, 70000, 4464}, {add, Num::C, -7, -7},
+  };
+  for (const Case& c : cases) {
+    c.p.set(c.n, c.stored);
+    EXPECT_EQ(c.p.get(c.n), c.kept) << c.stored;
+  }
+  add.store(Num::B, 7.9);
+  EXPECT_EQ(add.get(Num::B), 7) << "a fraction is cut toward zero";
+}
+
+}  // namespace
+}  // namespace sumwise::testing
