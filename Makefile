@@ -49,7 +49,7 @@ test: test-deps
 	ctest --preset asan -j $(JOBS)
 
 screenshots: build docs-deps
-	tools/screenshots.sh build/release/sumwise docs
+	tools/screenshots.sh build/release/shell/sumwise docs
 
 install: build
 	cmake --install build/release $(if $(PREFIX),--prefix $(PREFIX))

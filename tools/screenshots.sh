@@ -7,7 +7,7 @@
 # Needs the DOCS_PACKAGES of mk/packages.mk (`make docs-deps`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=$(readlink -f "${1:-build/release/sumwise}")
+program=$(readlink -f "${1:-build/release/shell/sumwise}")
 out=${2:-docs}
 [ -x "$program" ] || { echo "screenshots: no program at $program (make build first)" >&2; exit 1; }
 mkdir -p "$out"

@@ -87,8 +87,11 @@ class InTerminal : public testing::Test {
   bool start_title(PtyHarness::Options o = options()) {
     pty = std::make_unique<PtyHarness>(SUMWISE_PATH, o);
     const int top = (o.rows - 25) / 2, left = (o.cols - 80) / 2;
+    // The bottom border is the last of the title screen to arrive.
     const bool shown = pty->wait_until([&] {
-      return pty->text(top + 1, left + 1, left + 80) == title_row() || !pty->running();
+      return (pty->text(top + 1, left + 1, left + 80) == title_row() &&
+              pty->text(top + 25, left + 1, left + 80) == title_row()) ||
+             !pty->running();
     });
     return shown && pty->running();
   }
@@ -108,7 +111,7 @@ class InTerminal : public testing::Test {
 TEST_F(InTerminal, TitleScreen) {
   START_TITLE_OR_SKIP();
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(pty->attr(1, c), 0x5E) << "row 1 col " << c;
-  EXPECT_EQ(pty->attr(5, 2), 0x1F);
+  EXPECT_EQ(pty->attr(5, 9), 0x1F);  // the base: white on blue
   EXPECT_EQ(pty->text(11, 34, 51), " A - Add (+)      ");
   for (int c = 34; c <= 51; ++c) EXPECT_EQ(pty->attr(11, c), 0x5E) << "selected item col " << c;
   EXPECT_EQ(pty->text(13, 34, 38), " S - ");
@@ -210,18 +213,40 @@ Arms arms(std::uint8_t c) {
   }
 }
 
-// A 3x3 box-character digit read as seven segments.
+// A 3x3 box-character digit read as seven segments; -1 for a blank block
+// and -2 for one that is no digit.
 int read_digit(const PtyHarness& pty, int row, int col) {
   const auto a = [&](int r, int c) { return arms(pty.ch(row + r, col + c)); };
-  const auto across = [&](int r) { return a(r, 1).left || a(r, 1).right || a(r, 0).right || a(r, 2).left; };
-  const auto down = [&](int r, int c) { return a(r, c).down || a(r + 1, c).up; };
+  const auto across = [&](int r) { return a(r, 1).left || a(r, 1).right; };
+  // A vertical stroke joins two rows when both cells reach for it.
+  const auto down = [&](int r, int c) { return a(r, c).down && a(r + 1, c).up; };
+  bool blank = true;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) blank = blank && pty.ch(row + r, col + c) == ' ';
+  if (blank) return -1;
+  if (down(0, 1) && down(1, 1)) return 1;  // one stroke down the middle
   const int segments = (across(0) << 0) | (down(0, 2) << 1) | (down(1, 2) << 2) | (across(2) << 3) |
                        (down(1, 0) << 4) | (down(0, 0) << 5) | (across(1) << 6);
-  constexpr int DIGITS[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-  for (int d = 0; d < 10; ++d)
-    if (DIGITS[d] == segments) return d;
-  if (segments == 0 && (down(0, 1) || down(1, 1))) return 1;  // a 1 in the middle column
-  return -1;
+  // With the usual variants: 6 without its top bar, 7 with a hook, 9
+  // without its bottom bar.
+  constexpr std::pair<int, int> DIGITS[] = {{0x3F, 0}, {0x06, 1}, {0x5B, 2}, {0x4F, 3}, {0x66, 4},
+                                            {0x6D, 5}, {0x7D, 6}, {0x7C, 6}, {0x07, 7}, {0x27, 7},
+                                            {0x7F, 8}, {0x6F, 9}, {0x67, 9}};
+  for (const auto& [pattern, digit] : DIGITS)
+    if (pattern == segments) return digit;
+  return -2;
+}
+
+// A number of big digits, right-aligned in `width` digit blocks; -1 if unreadable.
+int read_number(const PtyHarness& pty, int row, int col, int width = 2) {
+  int value = 0;
+  bool any = false;
+  for (int i = 0; i < width; ++i) {
+    const int d = read_digit(pty, row, col + 3 * i);
+    if (d == -2 || (d == -1 && any)) return -1;
+    if (d >= 0) value = value * 10 + d, any = true;
+  }
+  return any ? value : -1;
 }
 
 TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
@@ -231,12 +256,16 @@ TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
   pty->send("\r");  // level 1
   int a = -1, b = -1;
   ASSERT_TRUE(pty->wait_until([&] {
-    a = read_digit(*pty, 10, 23);
-    b = read_digit(*pty, 10, 38);
+    a = read_number(*pty, 10, 23);
+    b = read_number(*pty, 10, 38);
     return a >= 0 && b >= 0;
   })) << pty->dump();
   pty->send(std::to_string(a + b) + "\r");
-  ASSERT_TRUE(pty->wait_for_text(18, 25, "YES!  You are right!")) << pty->dump();
+  // The message line starts at column 25; the drill centres its messages in it.
+  ASSERT_TRUE(pty->wait_until([&] {
+    const std::string line = pty->text(18, 25, 54);
+    return line.find("YES!  You are right!") != std::string::npos && pty->text(18, 1, 24).find("YES") == std::string::npos;
+  })) << pty->dump();
   ASSERT_TRUE(pty->wait_until([&] {
     const std::string row = pty->text(22);
     const auto score = row.find("SCORE:");
