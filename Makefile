@@ -48,6 +48,9 @@ test: test-deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+screenshots: build docs-deps
+	tools/screenshots.sh build/release/shell/sumwise docs
+
 install: build
 	cmake --install build/release $(if $(PREFIX),--prefix $(PREFIX))
 
