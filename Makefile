@@ -38,7 +38,7 @@ build: deps
 	cmake --build --preset release -j $(JOBS)
 
 run: build
-	./build/release/sumwise
+	./build/release/shell/sumwise
 
 test: test-deps
 	cmake --preset debug >/dev/null
