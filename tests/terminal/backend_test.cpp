@@ -73,6 +73,17 @@ TEST_F(Backend, DrawsOnTheAlternateScreenAndGivesTheScreenBack) {
   expect_restored();
 }
 
+// The harness keeps what the child used (the benchmarks read it); a child
+// still running has no usage yet.
+TEST_F(Backend, HarnessKeepsTheEndedChildsUsage) {
+  start_and_wait();
+  EXPECT_FALSE(pty->usage());
+  pty->send("q");
+  ASSERT_TRUE(pty->wait_exit());
+  ASSERT_TRUE(pty->usage());
+  EXPECT_GT(pty->usage()->ru_maxrss, 0);
+}
+
 TEST_F(Backend, EveryCodePage437CharacterAndAttribute) {
   start_and_wait();
   for (int i = 0; i < 256; ++i) {

@@ -166,9 +166,11 @@ std::optional<int> PtyHarness::wait_exit(std::chrono::milliseconds timeout) {
   const auto until = Clock::now() + timeout;
   while (!status_) {
     int st = 0;
-    const pid_t r = waitpid(pid_, &st, WNOHANG);
+    rusage ru{};
+    const pid_t r = wait4(pid_, &st, WNOHANG, &ru);
     if (r == pid_ && (WIFEXITED(st) || WIFSIGNALED(st))) {
       status_ = st;
+      usage_ = ru;
       break;
     }
     if (Clock::now() >= until) return std::nullopt;
@@ -185,7 +187,11 @@ std::optional<int> PtyHarness::wait_exit(std::chrono::milliseconds timeout) {
 bool PtyHarness::running() {
   if (status_) return false;
   int st = 0;
-  if (waitpid(pid_, &st, WNOHANG) == pid_ && (WIFEXITED(st) || WIFSIGNALED(st))) status_ = st;
+  rusage ru{};
+  if (wait4(pid_, &st, WNOHANG, &ru) == pid_ && (WIFEXITED(st) || WIFSIGNALED(st))) {
+    status_ = st;
+    usage_ = ru;
+  }
   return !status_;
 }
 
@@ -193,9 +199,13 @@ bool PtyHarness::wait_stopped(std::chrono::milliseconds timeout) {
   const auto until = Clock::now() + timeout;
   for (;;) {
     int st = 0;
-    const pid_t r = waitpid(pid_, &st, WNOHANG | WUNTRACED);
+    rusage ru{};
+    const pid_t r = wait4(pid_, &st, WNOHANG | WUNTRACED, &ru);
     if (r == pid_ && WIFSTOPPED(st)) return true;
-    if (r == pid_) status_ = st;
+    if (r == pid_) {
+      status_ = st;
+      usage_ = ru;
+    }
     if (status_ || Clock::now() >= until) return false;
     pump(10ms);
   }

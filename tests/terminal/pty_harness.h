@@ -4,6 +4,7 @@
 // deadline; nothing here sleeps for a fixed time.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -65,6 +66,8 @@ class PtyHarness {
   std::optional<int> wait_exit(std::chrono::milliseconds timeout = 10s);
   // False once the child has ended (its status is then kept for wait_exit).
   bool running();
+  // The ended child's resource usage (CPU times, peak RSS), for benchmarks.
+  [[nodiscard]] const std::optional<rusage>& usage() const { return usage_; }
   // True once the child has stopped (Ctrl-Z); it is then still ours.
   bool wait_stopped(std::chrono::milliseconds timeout = 10s);
 
@@ -100,6 +103,7 @@ class PtyHarness {
   int master_ = -1;
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::optional<rusage> usage_;
   bool eof_ = false;
   int rows_, cols_;
   termios initial_{};
