@@ -48,6 +48,13 @@ test: test-deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# Measures the release binary beside its peers; prints the table and keeps it
+# in build/bench/results.md.  Not part of `make test`: timings are no verdict.
+bench: bench-deps build
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target sumwise_bench
+	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/results.md
+
 screenshots: build docs-deps
 	tools/screenshots.sh build/release/shell/sumwise docs
 
