@@ -292,20 +292,17 @@ void Terminal::build_mode_strings() {
 
 void Terminal::query_keyboard() {
   if (linux_console_) return;  // it knows neither query
-  // The keyboard-protocol flags, then primary device attributes: every
-  // terminal answers the second, so its answer ends the wait.
+  // Ask for the keyboard-protocol flags (and primary device attributes,
+  // which every terminal answers).  The answer is taken whenever it comes,
+  // so the first screen is not held back by a round trip.
   out("\x1b[?u\x1b[c");
-  const Millis until = monotonic_now() + Millis(300);
-  while (!decoder_.saw_device_attributes() && !stopping() && !input_ended_) {
-    const Millis now = monotonic_now();
-    if (now >= until) break;
-    wait_input(static_cast<int>((until - now).count()));
-  }
-  if (decoder_.keyboard_flags().has_value()) {
-    kitty_ = true;
-    out("\x1b[>1u");
-    build_mode_strings();
-  }
+}
+
+void Terminal::take_keyboard_answer() {
+  if (kitty_ || !decoder_.keyboard_flags().has_value()) return;
+  kitty_ = true;
+  out("\x1b[>1u");
+  build_mode_strings();
 }
 
 Terminal::~Terminal() { close(); }
@@ -491,6 +488,7 @@ void Terminal::decode_pending() {
     }
     pending_.push_back(*key);
   }
+  take_keyboard_answer();
 }
 
 void Terminal::handle_signals() {

@@ -43,6 +43,7 @@ class Terminal final : public Platform {
   Terminal() = default;
   bool start(std::string& error);
   void query_keyboard();
+  void take_keyboard_answer();  // turns the keyboard protocol on once the terminal has said it has it
   void load_terminfo_keys();
   void build_mode_strings();
   void out(std::string_view bytes) const;

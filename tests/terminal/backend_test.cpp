@@ -126,6 +126,22 @@ TEST_F(Backend, KeysArriveDecoded) {
   EXPECT_TRUE(wait_keys(expected + " 256")) << pty->dump();
 }
 
+TEST_F(Backend, KeyboardProtocolIsTurnedOnOnlyWhenTheTerminalAnswersAndOffAtTheEnd) {
+  // libvterm answers the device-attributes query but not the keyboard one.
+  start_and_wait();
+  EXPECT_NE(pty->output().find("\x1b[?u\x1b[c"), std::string::npos);
+  EXPECT_EQ(pty->output().find("\x1b[>1u"), std::string::npos);
+  // The terminal's answer may come after the first screen: it still counts.
+  pty->send("\x1b[?0u");
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97")) << pty->dump();
+  EXPECT_NE(pty->output().find("\x1b[>1u"), std::string::npos);
+  pty->send("q");
+  ASSERT_TRUE(pty->wait_exit().has_value());
+  const std::size_t pushed = pty->output().find("\x1b[>1u");
+  EXPECT_NE(pty->output().find("\x1b[<u", pushed), std::string::npos);
+}
+
 TEST_F(Backend, EscTypedDuringASleepStaysEsc) {
   start_and_wait();
   pty->send("s");

@@ -135,6 +135,7 @@ void PtyHarness::pump(std::chrono::milliseconds wait) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
       received_ += static_cast<std::size_t>(n);
+      output_.append(buf, static_cast<std::size_t>(n));
       vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
       continue;
     }

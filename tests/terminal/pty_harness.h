@@ -82,6 +82,8 @@ class PtyHarness {
   [[nodiscard]] int bells() const { return bells_; }
   [[nodiscard]] bool alt_screen() const { return alt_screen_; }
   [[nodiscard]] std::size_t bytes_received() const { return received_; }
+  // Everything the program has written, for checking control sequences.
+  [[nodiscard]] const std::string& output() const { return output_; }
   [[nodiscard]] int rows() const { return rows_; }
   [[nodiscard]] int cols() const { return cols_; }
 
@@ -114,6 +116,7 @@ class PtyHarness {
   bool cursor_visible_ = true;
   int cursor_shape_ = 1;
   std::size_t received_ = 0;
+  std::string output_;
 };
 
 // Same terminal modes, field by field (what `stty -g` would print).
