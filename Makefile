@@ -42,7 +42,7 @@ build: deps
 	cmake --build --preset release -j $(JOBS)
 
 run: build
-	./build/release/sumwise
+	./build/release/shell/sumwise
 
 test: test-deps
 	cmake --preset debug >/dev/null
@@ -59,6 +59,9 @@ fuzz: test-deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+
+screenshots: build docs-deps
+	tools/screenshots.sh build/release/shell/sumwise docs
 
 install: build
 	cmake --install build/release $(if $(PREFIX),--prefix $(PREFIX))

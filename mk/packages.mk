@@ -4,4 +4,4 @@
 BUILD_PACKAGES := g++ cmake ninja-build make pkg-config libncurses-dev
 TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev
 BENCH_PACKAGES := dialog bsdgames
-DOCS_PACKAGES  := xterm xvfb x11-apps imagemagick
+DOCS_PACKAGES  := xterm xvfb x11-apps imagemagick xdotool xfonts-base fonts-dejavu-core

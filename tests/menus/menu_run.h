@@ -34,6 +34,16 @@ inline std::vector<KeyCode> flatten(const std::vector<Key>& keys) {
   return out;
 }
 
+namespace {
+// Cases print as their name in test listings, not as raw bytes.  (In the
+// unnamed namespace, where the test files' case structs live, for lookup.)
+template <class Case>
+  requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+}  // namespace
+
 // Names parameterised cases by their `name`.
 struct ByName {
   template <class P>

@@ -1,0 +1,84 @@
+// Turns the bytes a terminal sends into key codes.  Pure: no I/O and no clock
+// of its own; every byte carries the time it arrived, so a lone Esc can be
+// told from the start of a sequence by the gap after it, however late the
+// caller gets round to decoding.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/keys.h"
+
+namespace sumwise::platform::terminal {
+
+class KeyDecoder {
+ public:
+  using Millis = std::chrono::milliseconds;
+
+  // A byte that arrives later than this after the one before it does not
+  // belong to the same sequence: an Esc followed by such a gap is an Esc.
+  static constexpr Millis ESC_WAIT{50};
+
+  // Input in a locale that is not UTF-8 is taken as Latin-1.
+  explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+  // A terminal's own string for a key (from terminfo).  Checked before the
+  // general grammar, so it wins where the two disagree.
+  void add_sequence(std::string_view bytes, keys::KeyCode code);
+
+  // The Linux console's keypad in application mode sends ESC O l, S, R for
+  // + - * (where other terminals send F4 and F3 for ESC O S and R).
+  void add_linux_console_keys();
+
+  void feed(std::string_view bytes, Millis arrival);
+
+  // The next key, if one is complete at time `now`.  Bytes that make no key
+  // (unknown sequences, characters with no code page 437 code, answers to
+  // queries) are dropped on the way.
+  std::optional<keys::KeyCode> next(Millis now);
+
+  // When the bytes held back (a lone Esc, a partial sequence) will have to be
+  // decided on their own; empty when nothing is held back.
+  [[nodiscard]] std::optional<Millis> deadline() const;
+
+  [[nodiscard]] bool empty() const { return bytes_.empty(); }
+
+  // Answers seen to the start-up queries: a primary device attributes reply,
+  // and the keyboard-protocol flags reply (CSI ? flags u).
+  [[nodiscard]] bool saw_device_attributes() const { return saw_da_; }
+  [[nodiscard]] std::optional<int> keyboard_flags() const { return kbd_flags_; }
+
+ private:
+  struct Byte {
+    unsigned char value;
+    Millis at;
+  };
+  enum class Step { key, dropped, wait };
+  struct Result {
+    Step step;
+    std::size_t length = 0;  // bytes used up
+    std::optional<keys::KeyCode> key;
+  };
+
+  // How many bytes from the front belong together by their arrival times.
+  [[nodiscard]] std::size_t joined() const;
+  Result decode(std::size_t avail, bool complete);
+  Result escape(std::size_t avail, bool complete);
+  Result control_sequence(std::size_t avail, bool complete, bool ss3);
+  Result utf8_character(std::size_t avail, bool complete);
+  Result terminfo(std::size_t avail, bool complete);
+  std::optional<keys::KeyCode> csi_key(const std::string& params, char intermediate, char final);
+  std::optional<keys::KeyCode> ss3_key(int modifier, char final) const;
+
+  bool utf8_;
+  std::deque<Byte> bytes_;
+  std::vector<std::pair<std::string, keys::KeyCode>> sequences_;
+  bool saw_da_ = false;
+  std::optional<int> kbd_flags_;
+};
+
+}  // namespace sumwise::platform::terminal

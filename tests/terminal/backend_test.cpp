@@ -1,0 +1,301 @@
+// The terminal backend end to end: a small program on it (probe.cpp) in a
+// pseudo-terminal, watched through an emulated screen.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <memory>
+
+#include "platform/terminal/cp437.h"
+#include "tests/terminal/pty_harness.h"
+
+namespace sumwise::test {
+namespace {
+
+PtyHarness::Options sized(int rows, int cols) {
+  PtyHarness::Options o;
+  o.rows = rows;
+  o.cols = cols;
+  return o;
+}
+
+PtyHarness::Options with_env(std::vector<std::string> env) {
+  PtyHarness::Options o;
+  o.env = std::move(env);
+  return o;
+}
+
+class Backend : public testing::Test {
+ protected:
+  void start(PtyHarness::Options options = {}) {
+    if (options.before.empty()) options.before = "shell$ ";
+    pty = std::make_unique<PtyHarness>(PROBE_PATH, options);
+  }
+  void start_and_wait() {
+    start();
+    ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+    ASSERT_TRUE(pty->wait_for_text(12, 1, "KEYS:")) << pty->dump();
+    // The cursor is the last thing a present sends.
+    ASSERT_TRUE(pty->wait_until([&] {
+      const auto c = pty->cursor();
+      return c.visible && c.shape == 2 && c.row == 10 && c.col == 5;
+    })) << pty->dump();
+  }
+  // The key codes the probe has shown, after "KEYS:".
+  std::string keys() const {
+    std::string s = pty->text(12).substr(5);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+  }
+  bool wait_keys(const std::string& expected) {
+    return pty->wait_until([&] { return keys() == expected; });
+  }
+  // The terminal is as the shell left it: modes, screen and cursor.
+  void expect_restored() const {
+    EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+    EXPECT_FALSE(pty->alt_screen());
+    EXPECT_EQ(pty->text(1, 1, 7), "shell$ ") << pty->dump();
+    EXPECT_TRUE(pty->cursor().visible);
+  }
+
+  std::unique_ptr<PtyHarness> pty;
+};
+
+TEST_F(Backend, DrawsOnTheAlternateScreenAndGivesTheScreenBack) {
+  start_and_wait();
+  EXPECT_TRUE(pty->alt_screen());
+  EXPECT_FALSE(same_modes(pty->modes(), pty->initial_modes()));
+  pty->send("q");
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  expect_restored();
+}
+
+TEST_F(Backend, EveryCodePage437CharacterAndAttribute) {
+  start_and_wait();
+  for (int i = 0; i < 256; ++i) {
+    const int row = 2 + i / 64, col = 1 + i % 64;
+    EXPECT_EQ(pty->ch(row, col), i == 0 ? ' ' : i) << "character " << i;
+    EXPECT_EQ(pty->cell(row, col).unicode,
+              i == 0 ? 0x20U : static_cast<std::uint32_t>(platform::terminal::CP437_TO_UNICODE[i]))
+        << "character " << i;
+    EXPECT_EQ(pty->attr(row, col), 0x1F) << "character " << i;
+  }
+  for (int i = 0; i < 128; ++i) {
+    EXPECT_EQ(pty->attr(7 + i / 64, 1 + i % 64), i) << "attribute " << i;
+  }
+  EXPECT_EQ(pty->attr(9, 1), 0x8E);  // blinking yellow
+  EXPECT_EQ(pty->ch(25, 80), 'Z');   // the last cell of all
+  EXPECT_EQ(pty->attr(25, 80), 0x4F);
+}
+
+TEST_F(Backend, KeysArriveDecoded) {
+  start_and_wait();
+  const std::pair<const char*, const char*> sends[] = {
+      {"a", "97"},
+      {"\x1b[A", "262"},
+      {"\x1bOM", "257"},
+      {"\x1b[27;5;13~", "280"},
+      {"\x1b[13;2u", "274"},
+      {"\x1b[1;5P", "2561"},
+      {"\xc3\xa9", "130"},
+      {"\x1b[99~", ""},  // unknown: nothing
+      {"\x1b" "a", "1089"},
+  };
+  std::string expected;
+  for (const auto& [bytes, code] : sends) {
+    pty->send(bytes);
+    if (*code == '\0') continue;
+    expected += (expected.empty() ? "" : " ") + std::string(code);
+    ASSERT_TRUE(wait_keys(expected)) << bytes + 1 << "\n" << pty->dump();
+  }
+  pty->send("\x1b");  // alone: Esc once its wait is over
+  EXPECT_TRUE(wait_keys(expected + " 256")) << pty->dump();
+}
+
+TEST_F(Backend, EscTypedDuringASleepStaysEsc) {
+  start_and_wait();
+  pty->send("s");
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "SLEEPING"));
+  pty->send("\x1b");
+  // A gap far over the Esc wait, well inside the probe's sleep.
+  pty->wait_until([] { return false; }, 300ms);
+  pty->send("5");
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "AWAKE"));
+  EXPECT_TRUE(wait_keys("115 256 53")) << pty->dump();
+}
+
+TEST_F(Backend, CursorShapesAndPosition) {
+  start_and_wait();
+  EXPECT_TRUE(pty->wait_until([&] {
+    const auto c = pty->cursor();
+    return c.visible && c.shape == 2 && c.row == 10 && c.col == 5;  // underline
+  }));
+  pty->send("c");
+  EXPECT_TRUE(pty->wait_until([&] { return pty->cursor().shape == 1; }));  // block
+  pty->send("m");
+  EXPECT_TRUE(pty->wait_until([&] { return pty->cursor().row == 20 && pty->cursor().col == 70; }));
+  pty->send("h");
+  EXPECT_TRUE(pty->wait_until([&] { return !pty->cursor().visible; }));
+}
+
+TEST_F(Backend, ToneRingsTheBell) {
+  start_and_wait();
+  EXPECT_EQ(pty->bells(), 0);
+  pty->send("b");
+  EXPECT_TRUE(pty->wait_until([&] { return pty->bells() == 1; }));
+}
+
+TEST_F(Backend, OnlyChangedCellsAreSent) {
+  start_and_wait();
+  const std::size_t before = pty->bytes_received();
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97"));
+  pty->wait_until([] { return false; }, 100ms);  // anything still on its way
+  // Three cells changed; a whole repaint would be thousands of bytes.
+  EXPECT_LT(pty->bytes_received() - before, 100U);
+}
+
+struct Ending {
+  const char* name;
+  int signal;         // sent to the process, or 0
+  const char* bytes;  // typed, if no signal
+  int status;
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class Endings : public Backend, public testing::WithParamInterface<Ending> {};
+
+TEST_P(Endings, EndTheRunAndRestoreTheTerminal) {
+  const Ending& e = GetParam();
+  start_and_wait();
+  if (e.signal != 0) pty->signal(e.signal);
+  else pty->send(e.bytes);
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), e.status);
+  expect_restored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, Endings,
+                         testing::Values(Ending{"CtrlC", 0, "\x03", 128 + SIGINT},
+                                         Ending{"KittyCtrlC", 0, "\x1b[99;5u", 128 + SIGINT},
+                                         Ending{"SIGINT", SIGINT, nullptr, 128 + SIGINT},
+                                         Ending{"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
+                                         Ending{"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+                                         Ending{"SIGQUIT", SIGQUIT, nullptr, 128 + SIGQUIT}),
+                         [](const testing::TestParamInfo<Ending>& p) { return std::string(p.param.name); });
+
+TEST_F(Backend, StopSignalEndsASleep) {
+  start_and_wait();
+  pty->send("s");
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "SLEEPING"));
+  pty->signal(SIGTERM);
+  const auto status = pty->wait_exit(1000ms);  // well before the sleep's end
+  ASSERT_TRUE(status);
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+}
+
+TEST_F(Backend, ClosingTheTerminalEndsTheProgram) {
+  start_and_wait();
+  pty->close_master();
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running after the hang-up";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGHUP) << *status;
+}
+
+TEST_F(Backend, CrashRestoresTheTerminal) {
+  start_and_wait();
+  pty->send("x");  // abort()
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGABRT) << *status;
+  expect_restored();
+}
+
+TEST_F(Backend, CtrlZSuspendsAndAResumeRedraws) {
+  start_and_wait();
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97"));
+  pty->send("\x1a");
+  ASSERT_TRUE(pty->wait_stopped());
+  pty->wait_until([&] { return !pty->alt_screen(); }, 2s);
+  EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+  EXPECT_FALSE(pty->alt_screen());
+  pty->signal(SIGCONT);
+  ASSERT_TRUE(pty->wait_until([&] { return pty->alt_screen() && pty->text(1, 1, 5) == "PROBE"; }))
+      << pty->dump();
+  EXPECT_TRUE(wait_keys("97"));
+  pty->send("7");
+  EXPECT_TRUE(wait_keys("97 55"));
+}
+
+// A snapshot of the 80x25 display at an offset, characters and attributes.
+std::string snapshot(const PtyHarness& pty, int top = 0, int left = 0) {
+  std::string s;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const auto cell = pty.cell(top + r, left + c);
+      s.push_back(static_cast<char>(cell.ch));
+      s.push_back(static_cast<char>(cell.attr));
+    }
+  }
+  return s;
+}
+
+bool shows_notice(const PtyHarness& pty) { return pty.dump().find("at least 80 x 25") != std::string::npos; }
+
+TEST_F(Backend, TooSmallShowsANoticeAndGrowingBackRedrawsExactly) {
+  start_and_wait();
+  pty->send("ab");
+  ASSERT_TRUE(wait_keys("97 98"));
+  const std::string before = snapshot(*pty);
+  pty->resize(20, 60);
+  ASSERT_TRUE(pty->wait_until([&] { return shows_notice(*pty); })) << pty->dump();
+  pty->resize(25, 80);
+  ASSERT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
+  pty->send("c");  // still the same run
+  EXPECT_TRUE(wait_keys("97 98 99"));
+}
+
+TEST_F(Backend, StartingTooSmallShowsTheNoticeUntilTheWindowGrows) {
+  start(sized(20, 60));
+  ASSERT_TRUE(pty->wait_until([&] { return shows_notice(*pty); })) << pty->dump();
+  pty->resize(25, 80);
+  EXPECT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+}
+
+TEST_F(Backend, ALargerWindowShowsTheDisplayCentred) {
+  start(sized(31, 100));
+  ASSERT_TRUE(pty->wait_for_text(15, 11, "KEYS:")) << pty->dump();
+  EXPECT_EQ(pty->text(4, 11, 15), "PROBE");
+  EXPECT_EQ(pty->ch(28, 90), 'Z');
+  EXPECT_EQ(pty->text(1), std::string(100, ' '));
+  EXPECT_EQ(pty->text(30, 1, 10), std::string(10, ' '));
+  pty->resize(25, 80);
+  EXPECT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+}
+
+TEST_F(Backend, UnknownTerminalTypeIsRefused) {
+  start(with_env({"TERM=no-such-terminal", "LC_ALL=C.UTF-8"}));
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+  EXPECT_NE(pty->dump().find("'no-such-terminal' is not known"), std::string::npos) << pty->dump();
+}
+
+TEST_F(Backend, PlainCharactersWhereTheLocaleIsNotUtf8) {
+  start(with_env({"TERM=xterm-256color", "LC_ALL=C"}));
+  ASSERT_TRUE(pty->wait_for_text(12, 1, "KEYS:")) << pty->dump();
+  // Box characters through the line-drawing set, the rest as ASCII.
+  EXPECT_EQ(pty->cell(2 + 0xC4 / 64, 1 + 0xC4 % 64).unicode, 0x2500U);  // ─
+  EXPECT_EQ(pty->cell(2 + 0xDA / 64, 1 + 0xDA % 64).unicode, 0x250CU);  // ┌
+  EXPECT_EQ(pty->ch(2 + 0x82 / 64, 1 + 0x82 % 64), 'e');
+}
+
+}  // namespace
+}  // namespace sumwise::test

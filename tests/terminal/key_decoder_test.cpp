@@ -1,0 +1,359 @@
+#include "platform/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sumwise::platform::terminal {
+namespace {
+
+namespace k = keys;
+using Millis = KeyDecoder::Millis;
+using Keys = std::vector<k::KeyCode>;
+
+// Everything the decoder gives once no more bytes can join.
+Keys drain(KeyDecoder& d, Millis now = Millis(10'000)) {
+  Keys out;
+  while (const auto key = d.next(now)) out.push_back(*key);
+  return out;
+}
+
+Keys decode(std::string_view bytes, bool linux_console = false) {
+  KeyDecoder d;
+  if (linux_console) d.add_linux_console_keys();
+  d.feed(bytes, Millis(0));
+  return drain(d);
+}
+
+struct Case {
+  const char* terminal;
+  const char* key;
+  const char* bytes;
+  k::KeyCode code;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.terminal << " " << c.key; }
+
+class Sequences : public testing::TestWithParam<Case> {};
+
+TEST_P(Sequences, DecodeToTheirKey) {
+  const Case& c = GetParam();
+  EXPECT_EQ(decode(c.bytes, std::string_view(c.terminal) == "linux"), Keys{c.code});
+}
+
+// What each terminal really sends for the keys (xterm and VTE in both cursor
+// modes, kitty with the disambiguate flag pushed, tmux with extended keys,
+// the Linux console with its keypad in application mode).
+const Case SEQUENCES[] = {
+    {"xterm", "Up", "\x1b[A", k::UP},
+    {"xterm", "Down", "\x1b[B", k::DOWN},
+    {"xterm", "Right", "\x1b[C", k::RIGHT},
+    {"xterm", "Left", "\x1b[D", k::LEFT},
+    {"xterm", "Home", "\x1b[H", k::HOME},
+    {"xterm", "End", "\x1b[F", k::END},
+    {"xterm", "app Up", "\x1bOA", k::UP},
+    {"xterm", "app Left", "\x1bOD", k::LEFT},
+    {"xterm", "app Home", "\x1bOH", k::HOME},
+    {"xterm", "app End", "\x1bOF", k::END},
+    {"xterm", "Ins", "\x1b[2~", k::INS},
+    {"xterm", "Del", "\x1b[3~", k::DEL},
+    {"xterm", "PgUp", "\x1b[5~", k::PGUP},
+    {"xterm", "PgDn", "\x1b[6~", k::PGDN},
+    {"xterm", "Shift-Up", "\x1b[1;2A", k::UP},
+    {"xterm", "Ctrl-Left", "\x1b[1;5D", k::CTRL_LEFT},
+    {"xterm", "Ctrl-Right", "\x1b[1;5C", k::CTRL_RIGHT},
+    {"xterm", "Ctrl-Home", "\x1b[1;5H", k::CTRL_HOME},
+    {"xterm", "Ctrl-End", "\x1b[1;5F", k::CTRL_END},
+    {"xterm", "Ctrl-PgUp", "\x1b[5;5~", k::CTRL_PGUP},
+    {"xterm", "Ctrl-PgDn", "\x1b[6;5~", k::CTRL_PGDN},
+    {"xterm", "F1", "\x1bOP", k::f(1)},
+    {"xterm", "F4", "\x1bOS", k::f(4)},
+    {"xterm", "F5", "\x1b[15~", k::f(5)},
+    {"xterm", "F6", "\x1b[17~", k::f(6)},
+    {"xterm", "F10", "\x1b[21~", k::f(10)},
+    {"xterm", "F11", "\x1b[23~", k::f(11)},
+    {"xterm", "F12", "\x1b[24~", k::f(12)},
+    {"xterm", "Shift-F1", "\x1b[1;2P", k::shift_f(1)},
+    {"xterm", "Alt-F1", "\x1b[1;3P", k::alt_f(1)},
+    {"xterm", "Ctrl-F1", "\x1b[1;5P", k::ctrl_f(1)},
+    {"xterm", "Ctrl-F3", "\x1b[1;5R", k::ctrl_f(3)},
+    {"xterm", "Ctrl-F5", "\x1b[15;5~", k::ctrl_f(5)},
+    {"xterm", "Shift-F12", "\x1b[24;2~", k::shift_f(12)},
+    {"xterm", "Alt-F10", "\x1b[21;3~", k::alt_f(10)},
+    {"xterm", "Shift-Tab", "\x1b[Z", k::SHIFT_TAB},
+    {"xterm", "keypad Enter", "\x1bOM", k::ENTER},
+    {"xterm", "keypad +", "\x1bOk", k::KEYPAD_PLUS},
+    {"xterm", "keypad -", "\x1bOm", k::KEYPAD_MINUS},
+    {"xterm", "keypad *", "\x1bOj", k::KEYPAD_STAR},
+    {"xterm", "keypad /", "\x1bOo", '/'},
+    {"xterm", "keypad 7", "\x1bOw", '7'},
+    {"xterm", "Shift keypad -", "\x1bO2m", k::SHIFT_KEYPAD_MINUS},
+    {"xterm", "Shift keypad +", "\x1bO2k", k::SHIFT_KEYPAD_PLUS},
+    {"xterm", "Ctrl keypad Enter", "\x1bO5M", k::CTRL_ENTER},
+    {"xterm", "Ctrl-Enter (modifyOtherKeys)", "\x1b[27;5;13~", k::CTRL_ENTER},
+    {"xterm", "Shift-Enter (modifyOtherKeys)", "\x1b[27;2;13~", k::SHIFT_ENTER},
+    {"xterm", "Ctrl-Esc (modifyOtherKeys)", "\x1b[27;5;27~", k::CTRL_ESC},
+    {"xterm", "Shift-Esc (modifyOtherKeys)", "\x1b[27;2;27~", k::SHIFT_ESC},
+    {"xterm", "Ctrl-Backspace (modifyOtherKeys)", "\x1b[27;5;127~", k::CTRL_BACKSPACE},
+    {"xterm", "Shift-Backspace (modifyOtherKeys)", "\x1b[27;2;127~", k::SHIFT_BACKSPACE},
+    {"xterm", "Ctrl-Space (modifyOtherKeys)", "\x1b[27;5;32~", k::CTRL_SPACE},
+    {"xterm", "Shift-Space (modifyOtherKeys)", "\x1b[27;2;32~", k::SHIFT_SPACE},
+    {"xterm", "Shift-Tab (modifyOtherKeys)", "\x1b[27;2;9~", k::SHIFT_TAB},
+    {"xterm", "Alt-a", "\x1b" "a", k::alt('A')},
+    {"xterm", "Alt-Shift-q", "\x1bQ", k::alt('Q')},
+    {"xterm", "Alt-7", "\x1b" "7", k::alt('7')},
+    {"vte", "Home", "\x1bOH", k::HOME},
+    {"vte", "End", "\x1bOF", k::END},
+    {"vte", "F1", "\x1bOP", k::f(1)},
+    {"vte", "Ctrl-F2", "\x1b[1;5Q", k::ctrl_f(2)},
+    {"vte", "Shift-F4", "\x1b[1;2S", k::shift_f(4)},
+    {"vte", "Alt-F12", "\x1b[24;3~", k::alt_f(12)},
+    {"vte", "Ctrl-PgDn", "\x1b[6;5~", k::CTRL_PGDN},
+    {"vte", "keypad Enter", "\x1bOM", k::ENTER},
+    {"vte", "Alt-x", "\x1bx", k::alt('X')},
+    {"kitty", "Esc", "\x1b[27u", k::ESC},
+    {"kitty", "Shift-Esc", "\x1b[27;2u", k::SHIFT_ESC},
+    {"kitty", "Ctrl-Esc", "\x1b[27;5u", k::CTRL_ESC},
+    {"kitty", "Ctrl-Enter", "\x1b[13;5u", k::CTRL_ENTER},
+    {"kitty", "Shift-Enter", "\x1b[13;2u", k::SHIFT_ENTER},
+    {"kitty", "Ctrl-Backspace", "\x1b[127;5u", k::CTRL_BACKSPACE},
+    {"kitty", "Shift-Tab", "\x1b[9;2u", k::SHIFT_TAB},
+    {"kitty", "Ctrl-Space", "\x1b[32;5u", k::CTRL_SPACE},
+    {"kitty", "Ctrl-a", "\x1b[97;5u", k::ctrl('A')},
+    {"kitty", "Ctrl-c", "\x1b[99;5u", k::ctrl('C')},
+    {"kitty", "Alt-a", "\x1b[97;3u", k::alt('A')},
+    {"kitty", "Alt-1", "\x1b[49;3u", k::alt('1')},
+    {"kitty", "Ctrl-a with Num Lock", "\x1b[97;133u", k::ctrl('A')},
+    {"kitty", "keypad Enter", "\x1b[57414u", k::ENTER},
+    {"kitty", "Ctrl keypad Enter", "\x1b[57414;5u", k::CTRL_ENTER},
+    {"kitty", "keypad +", "\x1b[57413u", k::KEYPAD_PLUS},
+    {"kitty", "keypad -", "\x1b[57412u", k::KEYPAD_MINUS},
+    {"kitty", "Shift keypad -", "\x1b[57412;2u", k::SHIFT_KEYPAD_MINUS},
+    {"kitty", "Shift keypad +", "\x1b[57413;2u", k::SHIFT_KEYPAD_PLUS},
+    {"kitty", "keypad *", "\x1b[57411u", k::KEYPAD_STAR},
+    {"kitty", "keypad 5", "\x1b[57404u", '5'},
+    {"kitty", "keypad Home", "\x1b[57423u", k::HOME},
+    {"kitty", "Ctrl keypad End", "\x1b[57424;5u", k::CTRL_END},
+    {"kitty", "Ctrl-PrtSc", "\x1b[57361;5u", k::CTRL_PRTSC},
+    {"kitty", "F1", "\x1b[P", k::f(1)},
+    {"kitty", "F3", "\x1b[13~", k::f(3)},
+    {"kitty", "Ctrl-F3", "\x1b[13;5~", k::ctrl_f(3)},
+    {"kitty", "text with alternate key", "\x1b[97:65;5u", k::ctrl('A')},
+    {"tmux", "Home", "\x1b[1~", k::HOME},
+    {"tmux", "End", "\x1b[4~", k::END},
+    {"tmux", "Ctrl-Enter (csi-u)", "\x1b[13;5u", k::CTRL_ENTER},
+    {"tmux", "Ctrl-Enter (xterm)", "\x1b[27;5;13~", k::CTRL_ENTER},
+    {"tmux", "Shift-Enter (csi-u)", "\x1b[13;2u", k::SHIFT_ENTER},
+    {"tmux", "Ctrl-Left", "\x1b[1;5D", k::CTRL_LEFT},
+    {"tmux", "Ctrl-F1", "\x1b[1;5P", k::ctrl_f(1)},
+    {"linux", "F1", "\x1b[[A", k::f(1)},
+    {"linux", "F5", "\x1b[[E", k::f(5)},
+    {"linux", "F6", "\x1b[17~", k::f(6)},
+    {"linux", "Home", "\x1b[1~", k::HOME},
+    {"linux", "End", "\x1b[4~", k::END},
+    {"linux", "Shift-F3", "\x1b[25~", k::shift_f(3)},
+    {"linux", "Shift-F6", "\x1b[29~", k::shift_f(6)},
+    {"linux", "Shift-F10", "\x1b[34~", k::shift_f(10)},
+    {"linux", "keypad Enter", "\x1bOM", k::ENTER},
+    {"linux", "keypad +", "\x1bOl", k::KEYPAD_PLUS},
+    {"linux", "keypad -", "\x1bOS", k::KEYPAD_MINUS},
+    {"linux", "keypad *", "\x1bOR", k::KEYPAD_STAR},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Sequences, testing::ValuesIn(SEQUENCES));
+
+TEST(KeyDecoder, SingleBytes) {
+  const std::pair<std::string, k::KeyCode> cases[] = {
+      {"a", 'a'},
+      {"Z", 'Z'},
+      {"~", '~'},
+      {" ", ' '},
+      {"\r", k::ENTER},
+      {"\t", k::TAB},
+      {"\x7f", k::BACKSPACE},
+      {"\x08", k::BACKSPACE},
+      {std::string(1, '\0'), k::CTRL_SPACE},
+      {"\x01", k::ctrl('A')},
+      {"\x03", k::ctrl('C')},
+      {"\x0a", k::ctrl('J')},
+      {"\x1a", k::ctrl('Z')},
+      {"\x1c", k::ctrl('\\')},
+      {"\x1f", k::ctrl('_')},
+  };
+  for (const auto& [bytes, code] : cases) EXPECT_EQ(decode(bytes), Keys{code}) << int(bytes[0]);
+  EXPECT_EQ(k::ctrl('A'), 577);
+}
+
+TEST(KeyDecoder, TextComesOutInOrder) {
+  EXPECT_EQ(decode("12+\x1b[A\r"), (Keys{'1', '2', '+', k::UP, k::ENTER}));
+}
+
+// ---- Esc and time
+
+TEST(KeyDecoder, LoneEscWaitsFiftyMilliseconds) {
+  KeyDecoder d;
+  d.feed("\x1b", Millis(1000));
+  EXPECT_EQ(d.next(Millis(1000)), std::nullopt);
+  EXPECT_EQ(d.next(Millis(1049)), std::nullopt);
+  EXPECT_EQ(d.deadline(), Millis(1050));
+  EXPECT_EQ(d.next(Millis(1050)), k::ESC);
+  EXPECT_TRUE(d.empty());
+  EXPECT_EQ(d.deadline(), std::nullopt);
+}
+
+TEST(KeyDecoder, EscAndAByteWithinFiftyMillisecondsIsAlt) {
+  KeyDecoder d;
+  d.feed("\x1b", Millis(1000));
+  EXPECT_EQ(d.next(Millis(1020)), std::nullopt);
+  d.feed("m", Millis(1040));
+  EXPECT_EQ(d.next(Millis(1040)), k::alt('M'));
+}
+
+TEST(KeyDecoder, EscTypedDuringAPauseIsStillEsc) {
+  // Both arrived while nobody was reading; the gap between them decides.
+  KeyDecoder d;
+  d.feed("\x1b", Millis(1000));
+  d.feed("5", Millis(1300));
+  d.feed("\x1b", Millis(1400));
+  EXPECT_EQ(drain(d, Millis(5000)), (Keys{k::ESC, '5', k::ESC}));
+}
+
+TEST(KeyDecoder, SequenceSplitAcrossReads) {
+  KeyDecoder d;
+  d.feed("\x1b[", Millis(0));
+  EXPECT_EQ(d.next(Millis(1)), std::nullopt);
+  d.feed("15;", Millis(10));
+  EXPECT_EQ(d.next(Millis(11)), std::nullopt);
+  EXPECT_EQ(d.deadline(), Millis(60));
+  d.feed("5~x", Millis(20));
+  EXPECT_EQ(drain(d, Millis(20)), (Keys{k::ctrl_f(5), 'x'}));
+}
+
+TEST(KeyDecoder, SequenceCutShortIsSwallowedNotTyped) {
+  KeyDecoder d;
+  d.feed("\x1b[1;5", Millis(0));
+  EXPECT_EQ(drain(d, Millis(100)), Keys{});
+  EXPECT_TRUE(d.empty());
+  // A byte after the gap starts afresh.
+  d.feed("\x1b[1", Millis(200));
+  d.feed("A", Millis(400));
+  EXPECT_EQ(drain(d, Millis(500)), Keys{'A'});
+}
+
+TEST(KeyDecoder, EscOThenNothingIsAltO) {
+  KeyDecoder d;
+  d.feed("\x1bO", Millis(0));
+  EXPECT_EQ(d.next(Millis(10)), std::nullopt);
+  EXPECT_EQ(d.next(Millis(60)), k::alt('O'));
+}
+
+TEST(KeyDecoder, EscEscIsEscThenWhatFollows) {
+  EXPECT_EQ(decode("\x1b\x1b[A"), (Keys{k::ESC, k::UP}));
+}
+
+// ---- what has no key
+
+TEST(KeyDecoder, UnknownAndMalformedSequencesAreSwallowedWhole) {
+  const char* cases[] = {
+      "\x1b[99~",          // no such key
+      "\x1b[1;2;3;4;5X",   // no such final
+      "\x1b[200~",         // bracketed paste start
+      "\x1b[>0;276;0c",    // secondary device attributes
+      "\x1b[1$y",          // mode report
+      "\x1b[1;9A",         // Super-Up
+      "\x1b[1;3A",         // Alt-Up: no code
+      "\x1b[1;6C",         // Ctrl-Shift-Right: no code
+      "\x1b[1;5A",         // Ctrl-Up: no code
+      "\x1bO5j",           // Ctrl keypad *: no code
+      "\x1b[[Z",           // no such console key
+      "\x1b,",             // Alt-comma: no code
+      "\x1b\r",            // Alt-Enter: no code
+      "\x1b\xc3\xa9",      // Alt-e-acute: no code
+      "\x1b[57441u",       // a modifier key by itself
+      "\x1b[97;7u",        // Ctrl-Alt-a: no code
+  };
+  for (const char* bytes : cases) EXPECT_EQ(decode(std::string(bytes) + "z"), Keys{'z'}) << bytes + 1;
+  std::string long_one = "\x1b[";
+  long_one.append(200, '1');
+  EXPECT_EQ(decode(long_one + "~z"), Keys{'z'});
+}
+
+TEST(KeyDecoder, ControlByteInsideASequenceEndsIt) {
+  EXPECT_EQ(decode("\x1b[1\r"), Keys{k::ENTER});
+}
+
+TEST(KeyDecoder, AnswersToTheStartupQueriesAreSwallowedAndNoted) {
+  KeyDecoder d;
+  EXPECT_FALSE(d.saw_device_attributes());
+  d.feed("\x1b[?1u\x1b[?62;22c", Millis(0));
+  EXPECT_EQ(drain(d), Keys{});
+  EXPECT_TRUE(d.saw_device_attributes());
+  EXPECT_EQ(d.keyboard_flags(), 1);
+
+  KeyDecoder plain;
+  plain.feed("\x1b[?1;2c", Millis(0));
+  EXPECT_EQ(drain(plain), Keys{});
+  EXPECT_TRUE(plain.saw_device_attributes());
+  EXPECT_EQ(plain.keyboard_flags(), std::nullopt);
+}
+
+// ---- terminfo strings
+
+TEST(KeyDecoder, TerminfoStringsWinOverTheGrammar) {
+  KeyDecoder d;
+  d.add_sequence("\x1b[11~", k::f(1));  // grammar says so too
+  d.add_sequence("\x1bOx", k::f(9));    // grammar says keypad 8
+  d.add_sequence("\x1b[Ma", k::DEL);    // grammar has nothing
+  d.feed("\x1b[11~\x1bOx\x1b[Ma\x1bOw", Millis(0));
+  EXPECT_EQ(drain(d), (Keys{k::f(1), k::f(9), k::DEL, '7'}));
+}
+
+TEST(KeyDecoder, TerminfoPrefixWaitsForTheRest) {
+  KeyDecoder d;
+  d.add_sequence("\x1b[Ma", k::DEL);
+  d.feed("\x1b[M", Millis(0));
+  EXPECT_EQ(d.next(Millis(10)), std::nullopt);
+  d.feed("a", Millis(20));
+  EXPECT_EQ(d.next(Millis(20)), k::DEL);
+}
+
+// ---- characters
+
+TEST(KeyDecoder, Utf8ComesBackAsCodePage437) {
+  const std::pair<std::string, k::KeyCode> cases[] = {
+      {"\xc3\xa9", 0x82},          // é
+      {"\xc2\xa3", 0x9C},          // £
+      {"\xe2\x94\x82", 0xB3},      // │
+      {"\xe2\x95\xac", 0xCE},      // ╬
+      {"\xc3\xb7", 0xF6},          // ÷
+      {"\xe2\x98\xba", 0x01},      // ☺
+      {"\xe2\x8c\x82", 0x7F},      // ⌂
+      {"\xc2\xa0", 0xFF},          // no-break space
+  };
+  for (const auto& [bytes, code] : cases) EXPECT_EQ(decode(bytes), Keys{code}) << bytes;
+}
+
+TEST(KeyDecoder, CharactersWithoutCodePage437AreIgnored) {
+  EXPECT_EQ(decode("a\xe2\x82\xac" "b"), (Keys{'a', 'b'}));      // €
+  EXPECT_EQ(decode("a\xf0\x9f\x98\x80" "b"), (Keys{'a', 'b'}));  // an emoji
+  EXPECT_EQ(decode("a\xff\xc3(b"), (Keys{'a', '(', 'b'}));       // broken UTF-8
+  EXPECT_EQ(decode("\xc2\x85"), Keys{});                          // a C1 control
+}
+
+TEST(KeyDecoder, Utf8SplitAcrossReads) {
+  KeyDecoder d;
+  d.feed("\xe2\x94", Millis(0));
+  EXPECT_EQ(d.next(Millis(5)), std::nullopt);
+  d.feed("\x80", Millis(10));
+  EXPECT_EQ(d.next(Millis(10)), k::KeyCode{0xC4});
+}
+
+TEST(KeyDecoder, Latin1WhenTheLocaleIsNotUtf8) {
+  KeyDecoder d(false);
+  d.feed("\xe9\xa3" "a\x85", Millis(0));
+  EXPECT_EQ(drain(d), (Keys{0x82, 0x9C, 'a'}));
+}
+
+}  // namespace
+}  // namespace sumwise::platform::terminal

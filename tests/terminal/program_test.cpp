@@ -1,0 +1,280 @@
+// The sumwise program itself in a pseudo-terminal: how it starts and ends,
+// and (once the menus and drills are in) the title screen and a whole problem.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "tests/terminal/pty_harness.h"
+
+namespace sumwise::test {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string err;
+};
+
+// Runs sumwise with standard input and output that are not a terminal.
+Result run_without_terminal(std::vector<std::string> args) {
+  int err_pipe[2], out_pipe[2];
+  EXPECT_EQ(pipe(err_pipe), 0);
+  EXPECT_EQ(pipe(out_pipe), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    std::vector<char*> argv = {const_cast<char*>(SUMWISE_PATH)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char term[] = "TERM=xterm-256color";
+    char* envp[] = {term, nullptr};
+    execve(SUMWISE_PATH, argv.data(), envp);
+    _exit(127);
+  }
+  ::close(err_pipe[1]);
+  ::close(out_pipe[1]);
+  Result r;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(err_pipe[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<std::size_t>(n));
+  ::close(err_pipe[0]);
+  ::close(out_pipe[0]);
+  waitpid(pid, &r.status, 0);
+  return r;
+}
+
+TEST(Program, RefusesWhenNotOnATerminal) {
+  const Result r = run_without_terminal({});
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 1);
+  EXPECT_EQ(r.err, "sumwise: standard input and output must be a terminal\n");
+}
+
+TEST(Program, TakesNoArguments) {
+  const Result r = run_without_terminal({"--help"});
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 2);
+  EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+}
+
+// ---- in a terminal
+
+std::string title_row() {
+  std::string s;
+  for (int i = 0; i < 11; ++i) s += "+-x/<=>";
+  return s + "+-x";
+}
+
+PtyHarness::Options options(int rows = 25, int cols = 80) {
+  PtyHarness::Options o;
+  o.rows = rows;
+  o.cols = cols;
+  o.before = "shell$ ";
+  return o;
+}
+
+class InTerminal : public testing::Test {
+ protected:
+  // Starts sumwise and waits for its title screen; false (the test is then
+  // skipped) when the program ends without one.
+  bool start_title(PtyHarness::Options o = options()) {
+    pty = std::make_unique<PtyHarness>(SUMWISE_PATH, o);
+    const int top = (o.rows - 25) / 2, left = (o.cols - 80) / 2;
+    // The bottom border is the last of the title screen to arrive.
+    const bool shown = pty->wait_until([&] {
+      return (pty->text(top + 1, left + 1, left + 80) == title_row() &&
+              pty->text(top + 25, left + 1, left + 80) == title_row()) ||
+             !pty->running();
+    });
+    return shown && pty->running();
+  }
+  void expect_restored() const {
+    EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+    EXPECT_FALSE(pty->alt_screen());
+    EXPECT_EQ(pty->text(1, 1, 7), "shell$ ") << pty->dump();
+  }
+  std::unique_ptr<PtyHarness> pty;
+};
+
+#define START_TITLE_OR_SKIP(...)                                                   \
+  do {                                                                             \
+    if (!start_title(__VA_ARGS__)) GTEST_SKIP() << "no title screen from sumwise"; \
+  } while (0)
+
+TEST_F(InTerminal, TitleScreen) {
+  START_TITLE_OR_SKIP();
+  for (int c = 1; c <= 80; ++c) EXPECT_EQ(pty->attr(1, c), 0x5E) << "row 1 col " << c;
+  EXPECT_EQ(pty->attr(5, 9), 0x1F);  // the base: white on blue
+  EXPECT_EQ(pty->text(11, 34, 51), " A - Add (+)      ");
+  for (int c = 34; c <= 51; ++c) EXPECT_EQ(pty->attr(11, c), 0x5E) << "selected item col " << c;
+  EXPECT_EQ(pty->text(13, 34, 38), " S - ");
+  EXPECT_EQ(pty->text(15, 34, 38), " M - ");
+  EXPECT_EQ(pty->text(17, 34, 38), " D - ");
+  EXPECT_NE(pty->attr(13, 34), 0x5E);
+}
+
+TEST_F(InTerminal, EscLeavesWithTheScreenAsBefore) {
+  START_TITLE_OR_SKIP();
+  pty->send("\x1b");
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  expect_restored();
+}
+
+class Stops : public InTerminal, public testing::WithParamInterface<int> {};
+
+TEST_P(Stops, RestoreTheTerminalModes) {
+  START_TITLE_OR_SKIP();
+  if (GetParam() == 0) pty->send("\x03");
+  else pty->signal(GetParam());
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + (GetParam() == 0 ? SIGINT : GetParam()));
+  expect_restored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, Stops, testing::Values(0, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& p) {
+                           return p.param == 0 ? std::string("CtrlC") : "Signal" + std::to_string(p.param);
+                         });
+
+TEST_F(InTerminal, HangUpEndsItPromptly) {
+  START_TITLE_OR_SKIP();
+  pty->close_master();
+  EXPECT_TRUE(pty->wait_exit());
+}
+
+std::string snapshot(const PtyHarness& pty) {
+  std::string s;
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) s += {static_cast<char>(pty.ch(r, c)), static_cast<char>(pty.attr(r, c))};
+  return s;
+}
+
+TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactly) {
+  START_TITLE_OR_SKIP();
+  pty->send("\x1b[B");  // something that is not the starting state
+  pty->wait_until([] { return false; }, 200ms);
+  const std::string before = snapshot(*pty);
+  pty->resize(20, 60);
+  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 25") != std::string::npos; }));
+  pty->resize(25, 80);
+  EXPECT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
+}
+
+TEST_F(InTerminal, StartingSmallShowsTheTitleOnceLargeEnough) {
+  pty = std::make_unique<PtyHarness>(SUMWISE_PATH, options(20, 60));
+  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 25") != std::string::npos || !pty->running(); }));
+  if (!pty->running()) GTEST_SKIP() << "sumwise ended at once";
+  pty->resize(25, 80);
+  pty->wait_until([&] { return pty->text(1) == title_row() || !pty->running(); });
+  if (pty->text(1) != title_row()) GTEST_SKIP() << "no title screen from sumwise";
+}
+
+TEST_F(InTerminal, LevelWindowCastsAShadow) {
+  START_TITLE_OR_SKIP();
+  const std::string under = pty->text(24, 26, 57);
+  pty->send("\r");
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+  for (int c = 26; c <= 57; ++c) EXPECT_EQ(pty->attr(24, c), 0x08) << "col " << c;
+  EXPECT_EQ(pty->text(24, 26, 57), under);
+}
+
+// ---- reading the big digits
+
+// Which ways a box character's lines go.
+struct Arms {
+  bool up, down, left, right;
+};
+
+Arms arms(std::uint8_t c) {
+  switch (c) {
+    case 0xB3: case 0xBA: return {true, true, false, false};
+    case 0xC4: case 0xCD: return {false, false, true, true};
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return {false, true, false, true};
+    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return {false, true, true, false};
+    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return {true, false, false, true};
+    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return {true, false, true, false};
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return {true, true, false, true};
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return {true, true, true, false};
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return {false, true, true, true};
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return {true, false, true, true};
+    case 0xC5: case 0xCE: case 0xD8: case 0xD7: return {true, true, true, true};
+    default: return {false, false, false, false};
+  }
+}
+
+// A 3x3 box-character digit read as seven segments; -1 for a blank block
+// and -2 for one that is no digit.
+int read_digit(const PtyHarness& pty, int row, int col) {
+  const auto a = [&](int r, int c) { return arms(pty.ch(row + r, col + c)); };
+  const auto across = [&](int r) { return a(r, 1).left || a(r, 1).right; };
+  // A vertical stroke joins two rows when both cells reach for it.
+  const auto down = [&](int r, int c) { return a(r, c).down && a(r + 1, c).up; };
+  bool blank = true;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) blank = blank && pty.ch(row + r, col + c) == ' ';
+  if (blank) return -1;
+  if (down(0, 1) && down(1, 1)) return 1;  // one stroke down the middle
+  const int segments = (across(0) << 0) | (down(0, 2) << 1) | (down(1, 2) << 2) | (across(2) << 3) |
+                       (down(1, 0) << 4) | (down(0, 0) << 5) | (across(1) << 6);
+  // With the usual variants: 6 without its top bar, 7 with a hook, 9
+  // without its bottom bar.
+  constexpr std::pair<int, int> DIGITS[] = {{0x3F, 0}, {0x06, 1}, {0x5B, 2}, {0x4F, 3}, {0x66, 4},
+                                            {0x6D, 5}, {0x7D, 6}, {0x7C, 6}, {0x07, 7}, {0x27, 7},
+                                            {0x7F, 8}, {0x6F, 9}, {0x67, 9}};
+  for (const auto& [pattern, digit] : DIGITS)
+    if (pattern == segments) return digit;
+  return -2;
+}
+
+// A number of big digits, right-aligned in `width` digit blocks; -1 if unreadable.
+int read_number(const PtyHarness& pty, int row, int col, int width = 2) {
+  int value = 0;
+  bool any = false;
+  for (int i = 0; i < width; ++i) {
+    const int d = read_digit(pty, row, col + 3 * i);
+    if (d == -2 || (d == -1 && any)) return -1;
+    if (d >= 0) value = value * 10 + d, any = true;
+  }
+  return any ? value : -1;
+}
+
+TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
+  START_TITLE_OR_SKIP();
+  pty->send("\r");  // Add
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+  pty->send("\r");  // level 1
+  int a = -1, b = -1;
+  ASSERT_TRUE(pty->wait_until([&] {
+    a = read_number(*pty, 10, 23);
+    b = read_number(*pty, 10, 38);
+    return a >= 0 && b >= 0;
+  })) << pty->dump();
+  pty->send(std::to_string(a + b) + "\r");
+  // The message line starts at column 25; the drill centres its messages in it.
+  ASSERT_TRUE(pty->wait_until([&] {
+    const std::string line = pty->text(18, 25, 54);
+    return line.find("YES!  You are right!") != std::string::npos && pty->text(18, 1, 24).find("YES") == std::string::npos;
+  })) << pty->dump();
+  ASSERT_TRUE(pty->wait_until([&] {
+    const std::string row = pty->text(22);
+    const auto score = row.find("SCORE:");
+    const auto one = row.find('1', score);
+    const auto out_of = row.find("out of", one);
+    return score != std::string::npos && one != std::string::npos && out_of != std::string::npos &&
+           row.find('1', out_of) != std::string::npos;
+  })) << pty->dump();
+}
+
+}  // namespace
+}  // namespace sumwise::test

@@ -1,0 +1,262 @@
+#include "tests/terminal/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/terminal/cp437.h"
+
+namespace sumwise::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int swap_rb(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2); }
+
+int colour_index(const VTermColor& c, int fallback) {
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return fallback;
+}
+
+}  // namespace
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+int PtyHarness::on_bell(void* user) {
+  ++static_cast<PtyHarness*>(user)->bells_;
+  return 1;
+}
+
+int PtyHarness::on_prop(int prop, const void* value, void* user) {
+  auto* self = static_cast<PtyHarness*>(user);
+  const auto* v = static_cast<const VTermValue*>(value);
+  switch (prop) {
+    case VTERM_PROP_ALTSCREEN: self->alt_screen_ = v->boolean != 0; break;
+    case VTERM_PROP_CURSORVISIBLE: self->cursor_visible_ = v->boolean != 0; break;
+    case VTERM_PROP_CURSORSHAPE: self->cursor_shape_ = v->number; break;
+    default: break;
+  }
+  return 1;
+}
+
+void PtyHarness::on_output(const char* s, std::size_t len, void* user) {
+  // The emulator's answers to the program's queries go back as input.
+  auto* self = static_cast<PtyHarness*>(user);
+  if (self->master_ >= 0) [[maybe_unused]] auto r = ::write(self->master_, s, len);
+}
+
+PtyHarness::PtyHarness(std::string program, Options options) : rows_(options.rows), cols_(options.cols) {
+  vt_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  static VTermScreenCallbacks callbacks{};
+  callbacks.bell = &PtyHarness::on_bell;
+  callbacks.settermprop = [](VTermProp p, VTermValue* v, void* u) { return on_prop(p, v, u); };
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_output_set_callback(vt_, &PtyHarness::on_output, this);
+  vterm_screen_reset(screen_, 1);
+  if (!options.before.empty()) vterm_input_write(vt_, options.before.data(), options.before.size());
+
+  int slave = -1;
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows_);
+  ws.ws_col = static_cast<unsigned short>(cols_);
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
+  tcgetattr(slave, &initial_);
+
+  std::vector<std::string> env = options.env;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+  }
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    ::close(master_);
+    login_tty(slave);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  ::close(slave);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyHarness::~PtyHarness() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    int st = 0;
+    waitpid(pid_, &st, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  vterm_free(vt_);
+}
+
+void PtyHarness::send(std::string_view bytes) {
+  while (!bytes.empty() && master_ >= 0) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      pump(1ms);
+      continue;
+    }
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void PtyHarness::pump(std::chrono::milliseconds wait) {
+  if (master_ < 0 || eof_) return;
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n > 0) {
+      received_ += static_cast<std::size_t>(n);
+      vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) eof_ = true;  // EIO: the program's side is closed
+    return;
+  }
+}
+
+bool PtyHarness::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto until = Clock::now() + timeout;
+  for (;;) {
+    pump();
+    if (done()) return true;
+    if (Clock::now() >= until) return false;
+    pump(10ms);
+    if (eof_ && done()) return true;
+    if (eof_ && Clock::now() >= until) return false;
+  }
+}
+
+bool PtyHarness::wait_for_text(int row, int col, std::string_view cp437, std::chrono::milliseconds timeout) {
+  const int last = col + static_cast<int>(cp437.size()) - 1;
+  if (last > cols_) return false;
+  return wait_until([&] { return text(row, col, last) == cp437; }, timeout);
+}
+
+std::optional<int> PtyHarness::wait_exit(std::chrono::milliseconds timeout) {
+  const auto until = Clock::now() + timeout;
+  while (!status_) {
+    int st = 0;
+    const pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_ && (WIFEXITED(st) || WIFSIGNALED(st))) {
+      status_ = st;
+      break;
+    }
+    if (Clock::now() >= until) return std::nullopt;
+    pump(eof_ ? 0ms : 10ms);
+    if (eof_) {
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 5);  // nothing left to read: wait a little for the exit
+    }
+  }
+  for (int i = 0; i < 100 && !eof_ && master_ >= 0; ++i) pump(1ms);  // its last output
+  return status_;
+}
+
+bool PtyHarness::running() {
+  if (status_) return false;
+  int st = 0;
+  if (waitpid(pid_, &st, WNOHANG) == pid_ && (WIFEXITED(st) || WIFSIGNALED(st))) status_ = st;
+  return !status_;
+}
+
+bool PtyHarness::wait_stopped(std::chrono::milliseconds timeout) {
+  const auto until = Clock::now() + timeout;
+  for (;;) {
+    int st = 0;
+    const pid_t r = waitpid(pid_, &st, WNOHANG | WUNTRACED);
+    if (r == pid_ && WIFSTOPPED(st)) return true;
+    if (r == pid_) status_ = st;
+    if (status_ || Clock::now() >= until) return false;
+    pump(10ms);
+  }
+}
+
+PtyHarness::Cell PtyHarness::cell(int row, int col) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+  Cell out;
+  out.unicode = c.chars[0];
+  if (c.chars[0] == 0) out.ch = ' ';
+  else out.ch = platform::terminal::unicode_to_cp437(c.chars[0]).value_or('?');
+  const int fg = colour_index(c.fg, 7);
+  const int bg = colour_index(c.bg, 0);
+  int pc_fg = swap_rb(fg & 7) | (fg & 8);
+  if (c.attrs.bold != 0 && fg < 8) pc_fg |= 8;
+  out.attr = static_cast<std::uint8_t>(pc_fg | (swap_rb(bg & 7) << 4) | (c.attrs.blink != 0 ? 0x80 : 0));
+  return out;
+}
+
+std::string PtyHarness::text(int row, int first, int last) const {
+  if (last < 0) last = cols_;
+  std::string s;
+  for (int c = first; c <= last; ++c) s.push_back(static_cast<char>(ch(row, c)));
+  return s;
+}
+
+std::string PtyHarness::dump() const {
+  std::string s;
+  for (int r = 1; r <= rows_; ++r) s += text(r) + "\n";
+  return s;
+}
+
+PtyHarness::Cursor PtyHarness::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row + 1, pos.col + 1, cursor_visible_, cursor_shape_};
+}
+
+void PtyHarness::resize(int rows, int cols) {
+  pump();
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+}
+
+void PtyHarness::signal(int sig) const { kill(pid_, sig); }
+
+void PtyHarness::close_master() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
+termios PtyHarness::modes() const {
+  termios t{};
+  tcgetattr(master_, &t);  // a pty's master reports its slave's modes
+  return t;
+}
+
+}  // namespace sumwise::test

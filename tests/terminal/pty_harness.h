@@ -1,0 +1,118 @@
+// Runs a program in a pseudo-terminal and keeps what it shows in an emulated
+// screen (libvterm), so tests can type keys, send signals, resize the window
+// and look at cells, colours, the cursor and bells.  Every wait polls with a
+// deadline; nothing here sleeps for a fixed time.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace sumwise::test {
+
+using namespace std::chrono_literals;
+
+class PtyHarness {
+ public:
+  struct Options {
+    int rows = 25;
+    int cols = 80;
+    std::vector<std::string> args;  // after the program's name
+    // The child's whole environment; the sanitizers' options are passed on
+    // from ours as well.
+    std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+    // Shown on the screen before the program starts, as a shell leaves it.
+    std::string before;
+  };
+
+  // A pixel-free picture of one cell: its character mapped back to code
+  // page 437, and its colours as a text-mode attribute byte.
+  struct Cell {
+    std::uint32_t unicode = 0;
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+  };
+  struct Cursor {
+    int row = 1;  // 1-based
+    int col = 1;
+    bool visible = true;
+    int shape = 1;  // 1 block, 2 underline, 3 bar (libvterm's numbers)
+  };
+
+  PtyHarness(std::string program, Options options);
+  ~PtyHarness();
+  PtyHarness(const PtyHarness&) = delete;
+  PtyHarness& operator=(const PtyHarness&) = delete;
+
+  void send(std::string_view bytes);
+  // Takes in what the program has written, waiting up to `wait` for the
+  // first of it.
+  void pump(std::chrono::milliseconds wait = 0ms);
+  // Pumps until `done` holds or the timeout passes; true if it held.
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+  bool wait_for_text(int row, int col, std::string_view cp437, std::chrono::milliseconds timeout = 10s);
+  // The child's wait status once it has ended, pumping its last output.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout = 10s);
+  // False once the child has ended (its status is then kept for wait_exit).
+  bool running();
+  // True once the child has stopped (Ctrl-Z); it is then still ours.
+  bool wait_stopped(std::chrono::milliseconds timeout = 10s);
+
+  [[nodiscard]] Cell cell(int row, int col) const;
+  [[nodiscard]] std::uint8_t ch(int row, int col) const { return cell(row, col).ch; }
+  [[nodiscard]] std::uint8_t attr(int row, int col) const { return cell(row, col).attr; }
+  // Row text as code page 437 bytes, columns first..last (1-based).
+  [[nodiscard]] std::string text(int row, int first = 1, int last = -1) const;
+  // Every row joined by newlines, for failure messages.
+  [[nodiscard]] std::string dump() const;
+  [[nodiscard]] Cursor cursor() const;
+  [[nodiscard]] int bells() const { return bells_; }
+  [[nodiscard]] bool alt_screen() const { return alt_screen_; }
+  [[nodiscard]] std::size_t bytes_received() const { return received_; }
+  [[nodiscard]] int rows() const { return rows_; }
+  [[nodiscard]] int cols() const { return cols_; }
+
+  // Changes the window's size (the child gets SIGWINCH).
+  void resize(int rows, int cols);
+  void signal(int sig) const;
+  // Hangs the terminal up as closing a terminal window does.
+  void close_master();
+  // The terminal's modes now, and as they were before the program started.
+  [[nodiscard]] termios modes() const;
+  [[nodiscard]] const termios& initial_modes() const { return initial_; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
+
+ private:
+  static int on_bell(void* user);
+  static int on_prop(int prop, const void* value, void* user);
+  static void on_output(const char* s, std::size_t len, void* user);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  bool eof_ = false;
+  int rows_, cols_;
+  termios initial_{};
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int bells_ = 0;
+  bool alt_screen_ = false;
+  bool cursor_visible_ = true;
+  int cursor_shape_ = 1;
+  std::size_t received_ = 0;
+};
+
+// Same terminal modes, field by field (what `stty -g` would print).
+bool same_modes(const termios& a, const termios& b);
+
+}  // namespace sumwise::test
