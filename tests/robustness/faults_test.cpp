@@ -199,5 +199,80 @@ TEST_F(Faults, TenThousandKeysAtOnceAreAllTaken) {
   leave_to_the_shell("\x1b\x1b\x1b");
 }
 
+TEST_F(Faults, ResizeStormEndsWithTheScreenExactlyRight) {
+  choose_and_wait_for_the_level_window("\r");
+  pty->send("\x1b[B");  // the level menu on its second item
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(17, 32) == 0x1E; })) << pty->dump();
+  const platform::Cells before = display_of(*pty);
+  const std::vector<std::pair<int, int>> sizes = {{24, 80}, {25, 79}, {30, 100}, {10, 20}, {25, 80},
+                                                  {50, 200}, {1, 1},   {26, 81},  {80, 25}, {24, 132}};
+  for (int round = 0; round < 30; ++round) {
+    for (const auto& [rows, cols] : sizes) {
+      pty->resize(rows, cols);
+      pty->signal(SIGWINCH);  // and the odd signal that comes without a change
+    }
+  }
+  pty->resize(25, 80);
+  EXPECT_TRUE(pty->wait_until([&] { return display_of(*pty) == before; })) << pty->dump();
+  // And it goes on: level 2 of the addition drill.
+  pty->send("\r");
+  EXPECT_TRUE(pty->wait_until([&] { return testing::drill_on_display(display_of(*pty)) != nullptr; }))
+      << pty->dump();
+  leave_to_the_shell("\x1b\x1b\x1b", false);
+}
+
+TEST_F(Faults, WaitsAndPausesSleep) {
+  EXPECT_LT(busy_ratio_over(std::chrono::milliseconds(1000)), SPIN_RATIO) << "at the title screen's wait";
+  choose_and_wait_for_the_level_window("\r");
+  const drills::Operation* op = start_drill();
+  ASSERT_NE(op, nullptr);
+  answer_right_and_wait_for_the_pause(*op);
+  const auto cleared = [&] { return testing::read_message(display_of(*pty)) == std::string(30, ' '); };
+  EXPECT_LT(busy_ratio_over(std::chrono::seconds(10), cleared), SPIN_RATIO) << "in the pause";
+  ASSERT_TRUE(cleared()) << pty->dump();
+  leave_to_the_shell("\x1b\x1b\x1b");
+}
+
+class StopInAPause : public Faults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopInAPause, EndsAtOnceAndGivesTheTerminalBack) {
+  choose_and_wait_for_the_level_window("\r");
+  const drills::Operation* op = start_drill();
+  ASSERT_NE(op, nullptr);
+  answer_right_and_wait_for_the_pause(*op);
+  pty->signal(GetParam());
+  // The pause must not run out first: the next problem would clear the praise.
+  bool pause_ran_out = false;
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running after the signal";
+  if (pty->alt_screen()) pause_ran_out = testing::read_message(display_of(*pty)) != praise();
+  EXPECT_FALSE(pause_ran_out);
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam());
+  expect_restored();
+  expect_no_spinning();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StopInAPause, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return p.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGHUP");
+                         });
+
+TEST_F(Faults, HangUpInAPauseEndsIt) {
+  choose_and_wait_for_the_level_window("\r");
+  const drills::Operation* op = start_drill();
+  ASSERT_NE(op, nullptr);
+  answer_right_and_wait_for_the_pause(*op);
+  const auto hung_up = Clock::now();
+  pty->close_master();
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running after the hang-up";
+  // The terminal is gone, so there are no modes to look at: only that it
+  // ended, by itself and soon.
+  EXPECT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_LT(Seconds(Clock::now() - hung_up).count(), 10.0);
+  expect_no_spinning();
+}
+
 }  // namespace
 }  // namespace sumwise::test
