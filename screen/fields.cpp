@@ -70,7 +70,7 @@ class NumericEntry {
 
   // Stores the value shown, with the sign of the key that accepted it.
   Outcome accept(int sign) {
-    const std::int64_t value = sign * read_digits(text_.empty() ? f_.shown : text_);
+    const std::int64_t value = sign * read_digits(text_);
     if (f_.number) {
       f_.number->set(static_cast<std::int32_t>(value));
       f_.shown = format_picture(f_.number->get(), f_.picture);
