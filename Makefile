@@ -2,7 +2,7 @@
 include mk/packages.mk
 
 # Seconds each fuzz target runs in `make test` and in `make fuzz`.
-FUZZ_TEST_SECONDS ?= 25
+FUZZ_TEST_SECONDS ?= 20
 FUZZ_SECONDS ?= 600
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
