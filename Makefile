@@ -1,6 +1,10 @@
 # Thin wrapper over the CMake presets; see README.md.
 include mk/packages.mk
 
+# Seconds each fuzz target runs in `make test` and in `make fuzz`.
+FUZZ_TEST_SECONDS ?= 20
+FUZZ_SECONDS ?= 600
+
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -47,6 +51,14 @@ test: test-deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_TEST_SECONDS)
+
+fuzz: test-deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 # Measures the release binary beside its peers; prints the table and keeps it
 # in build/bench/results.md.  Not part of `make test`: timings are no verdict.

@@ -16,6 +16,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+// Clang 14 (the fuzz build) does not deduce an aggregate's arguments itself.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 bool inside(int row, int col) { return row >= 1 && row <= platform::ROWS && col >= 1 && col <= platform::COLS; }
 

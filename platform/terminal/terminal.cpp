@@ -536,6 +536,10 @@ void Terminal::suspend() {
 std::optional<keys::KeyCode> Terminal::read_key() {
   for (;;) {
     if (stopping()) return std::nullopt;
+    // A read can end inside a sequence.  Its rest may already be waiting
+    // while the keys before it are handed out; take it in now, so it is
+    // stamped near its arrival and not taken for a late, separate key.
+    if (!pending_.empty() && !decoder_.empty() && !input_ended_) wait_input(0);
     if (!pending_.empty()) {
       const keys::KeyCode k = pending_.front();
       pending_.pop_front();

@@ -118,6 +118,7 @@ void PtyHarness::send(std::string_view bytes) {
   while (!bytes.empty() && master_ >= 0) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (eof_) return;  // the program's side is closed: no one will make room
       pump(1ms);
       continue;
     }

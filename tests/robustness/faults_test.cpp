@@ -1,0 +1,278 @@
+// The real program in a pseudo-terminal under faults: a flood of keys, a
+// storm of window resizes, a stop or a hang-up in the middle of a pause.
+// Each time it must go on correctly or end promptly, give the terminal back
+// as it found it, and never spin: its CPU time stays well below the time
+// that passes.  Every wait polls against a generous deadline.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/robustness/drill_view.h"
+#include "tests/terminal/pty_harness.h"
+
+namespace sumwise::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+// A spinning process gets at least a third of a core even on a loaded
+// two-core machine; a sleeping one uses next to nothing.
+constexpr double SPIN_RATIO = 0.25;
+
+// CPU time of the children this test process has reaped so far.  Each test
+// runs on its own (ctest starts one process per test) and starts one child.
+double reaped_children_cpu() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time a running process has used, from /proc (10 ms ticks).
+double live_cpu(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which is in parentheses.
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::string border_row() {
+  std::string s;
+  for (int i = 0; i < 11; ++i) s += "+-x/<=>";
+  return s + "+-x";
+}
+
+// The 80x25 display as the emulated terminal shows it (at its top left).
+platform::Cells display_of(const PtyHarness& pty) {
+  platform::Cells cells{};
+  for (int r = 1; r <= platform::ROWS; ++r) {
+    for (int c = 1; c <= platform::COLS; ++c) cells[platform::cell_index(r, c)] = {pty.ch(r, c), pty.attr(r, c)};
+  }
+  return cells;
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PtyHarness::Options o;
+    o.before = "shell$ ";
+    cpu_before_ = reaped_children_cpu();
+    started_ = Clock::now();
+    pty = std::make_unique<PtyHarness>(SUMWISE_PATH, o);
+    ASSERT_TRUE(pty->wait_until([&] { return pty->text(25, 1, 80) == border_row() || !pty->running(); }));
+    ASSERT_TRUE(pty->running()) << "no title screen";
+  }
+
+  void choose_and_wait_for_the_level_window(std::string_view keys) {
+    pty->send(keys);
+    ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+  }
+
+  // From the level window: level 1 of the drill, up to its first problem.
+  const drills::Operation* start_drill() {
+    pty->send("\r");
+    const drills::Operation* op = nullptr;
+    EXPECT_TRUE(pty->wait_until([&] {
+      const platform::Cells cells = display_of(*pty);
+      op = testing::drill_on_display(cells);
+      return op != nullptr && posed(cells, *op).has_value();
+    })) << pty->dump();
+    return op;
+  }
+
+  // The right answer of the problem on the display, once it is all drawn.
+  static std::optional<std::int32_t> posed(const platform::Cells& cells, const drills::Operation& op) {
+    const auto asked = testing::underlined(cells, op);
+    if (!asked) return std::nullopt;
+    std::array<std::int32_t, 3> v{};
+    for (const drills::Num n : drills::ALL_NUMS) {
+      const auto big = testing::read_big(cells, op, n);
+      if (!big || (n != *asked && *big < 0)) return std::nullopt;
+      v[drills::index(n)] = n == *asked ? 0 : *big;
+    }
+    return static_cast<std::int32_t>(op.correct(*asked, {v[0], v[1], v[2]}));
+  }
+
+  // Answers the posed problem right and waits for the praise: the pause has begun.
+  void answer_right_and_wait_for_the_pause(const drills::Operation& op) {
+    const auto answer = posed(display_of(*pty), op);
+    ASSERT_TRUE(answer.has_value());
+    pty->send(std::to_string(*answer) + "\r");
+    ASSERT_TRUE(pty->wait_until([&] { return testing::read_message(display_of(*pty)) == praise(); }))
+        << pty->dump();
+  }
+
+  static std::string praise() { return "     YES!  You are right!     "; }
+
+  // Watches a running child for a while and says how busy it was.
+  double busy_ratio_over(std::chrono::milliseconds window, const std::function<bool()>& until = {}) {
+    const double cpu0 = live_cpu(pty->pid());
+    const auto t0 = Clock::now();
+    pty->wait_until(until ? until : [] { return false; }, window);
+    const double cpu = live_cpu(pty->pid()) - cpu0;
+    const double wall = Seconds(Clock::now() - t0).count();
+    return cpu / wall;
+  }
+
+  // After the child has ended: its whole CPU time against its whole life
+  // (the start-up's own work allowed), unless the test kept it busy.
+  void expect_no_spinning() const {
+    const double cpu = reaped_children_cpu() - cpu_before_;
+    const double wall = Seconds(Clock::now() - started_).count();
+    std::printf("child: %.2f s of CPU in %.2f s\n", cpu, wall);
+    if (!busy_by_design_) {
+      EXPECT_LT(cpu, SPIN_RATIO * wall + 0.5) << cpu << " s of CPU in " << wall << " s";
+    }
+  }
+
+  // The shell's text is checked only where the emulated screen kept it: a
+  // window made 1x1 loses it in the emulator itself.
+  void expect_restored(bool shell_text = true) const {
+    EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+    EXPECT_FALSE(pty->alt_screen());
+    if (shell_text) {
+      EXPECT_EQ(pty->text(1, 1, 7), "shell$ ") << pty->dump();
+    }
+  }
+
+  void leave_to_the_shell(std::string_view keys, bool shell_text = true) {
+    pty->send(keys);
+    const auto status = pty->wait_exit();
+    ASSERT_TRUE(status) << "still running after the keys that leave";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    expect_restored(shell_text);
+    expect_no_spinning();
+  }
+
+  std::unique_ptr<PtyHarness> pty;
+  bool busy_by_design_ = false;
+  double cpu_before_ = 0;
+  Clock::time_point started_;
+};
+
+TEST_F(Faults, TenThousandKeysAtOnceAreAllTaken) {
+  // Every key a three-byte sequence, so the terminal's reads (4 KiB at most)
+  // end inside sequences while the program is still busy with the keys
+  // before them.  9,998 Shift-Tabs step the title menu back round to
+  // Multiply; Enter twice then shows the multiplication drill, which comes
+  // only after every key before it.  An Esc taken alone would have left.
+  std::string keys;
+  for (int i = 0; i < 9998; ++i) keys += "\x1b[Z";
+  keys += "\r\r";
+  busy_by_design_ = true;
+  const auto sent = Clock::now();
+  pty->send(keys);
+  // Ten thousand redraws take a while under the sanitizers on a loaded machine.
+  ASSERT_TRUE(pty->wait_until(
+      [&] {
+        const platform::Cells cells = display_of(*pty);
+        const drills::Operation* op = testing::drill_on_display(cells);
+        return (op == &drills::MULTIPLY_DRILL && posed(cells, *op).has_value()) || !pty->running();
+      },
+      std::chrono::seconds(60)))
+      << pty->dump();
+  ASSERT_TRUE(pty->running()) << "ended before the last key";
+  std::printf("10000 keys taken in %.2f s\n", Seconds(Clock::now() - sent).count());
+  // Then it waits without spinning, and still answers: one problem right.
+  EXPECT_LT(busy_ratio_over(std::chrono::milliseconds(500)), SPIN_RATIO);
+  answer_right_and_wait_for_the_pause(drills::MULTIPLY_DRILL);
+  ASSERT_TRUE(pty->wait_until([&] { return pty->text(22, 52, 54) == "  1" && pty->text(22, 63, 65) == "  1"; }))
+      << pty->dump();
+  // Out of the drill (after its final score), the level window and the title.
+  leave_to_the_shell("\x1b\x1b\x1b");
+}
+
+TEST_F(Faults, ResizeStormEndsWithTheScreenExactlyRight) {
+  choose_and_wait_for_the_level_window("\r");
+  pty->send("\x1b[B");  // the level menu on its second item
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(17, 32) == 0x1E; })) << pty->dump();
+  const platform::Cells before = display_of(*pty);
+  const std::vector<std::pair<int, int>> sizes = {{24, 80}, {25, 79}, {30, 100}, {10, 20}, {25, 80},
+                                                  {50, 200}, {1, 1},   {26, 81},  {80, 25}, {24, 132}};
+  for (int round = 0; round < 30; ++round) {
+    for (const auto& [rows, cols] : sizes) {
+      pty->resize(rows, cols);
+      pty->signal(SIGWINCH);  // and the odd signal that comes without a change
+    }
+  }
+  pty->resize(25, 80);
+  EXPECT_TRUE(pty->wait_until([&] { return display_of(*pty) == before; })) << pty->dump();
+  // And it goes on: level 2 of the addition drill.
+  pty->send("\r");
+  EXPECT_TRUE(pty->wait_until([&] { return testing::drill_on_display(display_of(*pty)) != nullptr; }))
+      << pty->dump();
+  leave_to_the_shell("\x1b\x1b\x1b", false);
+}
+
+TEST_F(Faults, WaitsAndPausesSleep) {
+  EXPECT_LT(busy_ratio_over(std::chrono::milliseconds(1000)), SPIN_RATIO) << "at the title screen's wait";
+  choose_and_wait_for_the_level_window("\r");
+  const drills::Operation* op = start_drill();
+  ASSERT_NE(op, nullptr);
+  answer_right_and_wait_for_the_pause(*op);
+  const auto cleared = [&] { return testing::read_message(display_of(*pty)) == std::string(30, ' '); };
+  EXPECT_LT(busy_ratio_over(std::chrono::seconds(10), cleared), SPIN_RATIO) << "in the pause";
+  ASSERT_TRUE(cleared()) << pty->dump();
+  leave_to_the_shell("\x1b\x1b\x1b");
+}
+
+class StopInAPause : public Faults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopInAPause, EndsAtOnceAndGivesTheTerminalBack) {
+  choose_and_wait_for_the_level_window("\r");
+  const drills::Operation* op = start_drill();
+  ASSERT_NE(op, nullptr);
+  answer_right_and_wait_for_the_pause(*op);
+  pty->signal(GetParam());
+  // The pause must not run out first: the next problem would clear the praise.
+  bool pause_ran_out = false;
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running after the signal";
+  if (pty->alt_screen()) pause_ran_out = testing::read_message(display_of(*pty)) != praise();
+  EXPECT_FALSE(pause_ran_out);
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam());
+  expect_restored();
+  expect_no_spinning();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StopInAPause, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return p.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGHUP");
+                         });
+
+TEST_F(Faults, HangUpInAPauseEndsIt) {
+  choose_and_wait_for_the_level_window("\r");
+  const drills::Operation* op = start_drill();
+  ASSERT_NE(op, nullptr);
+  answer_right_and_wait_for_the_pause(*op);
+  const auto hung_up = Clock::now();
+  pty->close_master();
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running after the hang-up";
+  // The terminal is gone, so there are no modes to look at: only that it
+  // ended, by itself and soon.
+  EXPECT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_LT(Seconds(Clock::now() - hung_up).count(), 10.0);
+  expect_no_spinning();
+}
+
+}  // namespace
+}  // namespace sumwise::test
