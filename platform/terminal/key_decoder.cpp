@@ -43,6 +43,24 @@ std::optional<KeyCode> function_key(int n, int mods) {
   }
 }
 
+// The final letters that CSI and SS3 share: the cursor keys, Home and End,
+// and F1 to F4.
+std::optional<KeyCode> cursor_or_pf_key(char final, int mods) {
+  switch (final) {
+    case 'A': return navigation(k::UP, mods);
+    case 'B': return navigation(k::DOWN, mods);
+    case 'C': return navigation(k::RIGHT, mods);
+    case 'D': return navigation(k::LEFT, mods);
+    case 'H': return navigation(k::HOME, mods);
+    case 'F': return navigation(k::END, mods);
+    case 'P': return function_key(1, mods);
+    case 'Q': return function_key(2, mods);
+    case 'R': return function_key(3, mods);
+    case 'S': return function_key(4, mods);
+    default: return std::nullopt;
+  }
+}
+
 // A key with up to one of Shift and Ctrl that has its own code when shifted
 // or controlled (Enter, Esc, Backspace, Tab, Space, keypad - and +).
 std::optional<KeyCode> pick(int mods, KeyCode plain, std::optional<KeyCode> shifted,
@@ -290,16 +308,8 @@ std::optional<KeyCode> KeyDecoder::csi_key(const std::string& params, char inter
   const int mods = (p.at(1, 1) - 1) & ~LOCKS;
   if (mods < 0 || (mods & ~(SHIFT | ALT | CTRL)) != 0) return std::nullopt;
   switch (final) {
-    case 'A': return navigation(k::UP, mods);
-    case 'B': return navigation(k::DOWN, mods);
-    case 'C': return navigation(k::RIGHT, mods);
-    case 'D': return navigation(k::LEFT, mods);
-    case 'H': return navigation(k::HOME, mods);
-    case 'F': return navigation(k::END, mods);
-    case 'P': return function_key(1, mods);
-    case 'Q': return function_key(2, mods);
-    case 'R': return function_key(3, mods);
-    case 'S': return function_key(4, mods);
+    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': case 'P': case 'Q': case 'R': case 'S':
+      return cursor_or_pf_key(final, mods);
     case 'Z': return k::SHIFT_TAB;
     case 'u': return character_key(static_cast<std::uint32_t>(p.at(0, 0)), mods);
     case '~': break;
@@ -345,16 +355,8 @@ std::optional<KeyCode> KeyDecoder::csi_key(const std::string& params, char inter
 std::optional<KeyCode> KeyDecoder::ss3_key(int modifier, char final) const {
   const int mods = (modifier > 0 ? modifier - 1 : 0) & ~LOCKS;
   switch (final) {
-    case 'A': return navigation(k::UP, mods);
-    case 'B': return navigation(k::DOWN, mods);
-    case 'C': return navigation(k::RIGHT, mods);
-    case 'D': return navigation(k::LEFT, mods);
-    case 'H': return navigation(k::HOME, mods);
-    case 'F': return navigation(k::END, mods);
-    case 'P': return function_key(1, mods);
-    case 'Q': return function_key(2, mods);
-    case 'R': return function_key(3, mods);
-    case 'S': return function_key(4, mods);
+    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': case 'P': case 'Q': case 'R': case 'S':
+      return cursor_or_pf_key(final, mods);
     case 'M': return pick(mods, k::ENTER, k::SHIFT_ENTER, k::CTRL_ENTER);
     case 'k': return pick(mods, k::KEYPAD_PLUS, k::SHIFT_KEYPAD_PLUS, std::nullopt);
     case 'm': return pick(mods, k::KEYPAD_MINUS, k::SHIFT_KEYPAD_MINUS, std::nullopt);
