@@ -178,135 +178,170 @@ Placement place_frame(const Frame& f) {
   return {row, col};
 }
 
-OpenScreen open_screen(const ScreenDesc& desc, std::initializer_list<Binding> bindings) {
-  Layer& l = Layer::get();
-  auto s = std::make_unique<ScreenState>();
-  s->desc = &desc;
-  const Frame& fr = desc.frame;
-  const Placement at = place_frame(fr);
-  s->top = at.row;
-  s->left = at.col;
-  // One copy serves both the shadow and see-through areas and the restore
-  // on closing.
-  s->beneath = l.cells;
-  const auto abs_row = [&](int r) { return s->top + r - 1; };
-  const auto abs_col = [&](int c) { return s->left + c - 1; };
+namespace {
 
-  for (int r = 1; r <= fr.height; ++r) {
-    for (int c = 1; c <= fr.width; ++c) l.put(abs_row(r), abs_col(c), ' ', fr.base);
+// The steps of opening one screen, in the order they draw.
+class Opener {
+ public:
+  Opener(Layer& l, const ScreenDesc& desc, std::initializer_list<Binding> bindings)
+      : l_(l), desc_(desc), bindings_(bindings), s_(std::make_unique<ScreenState>()) {
+    s_->desc = &desc;
+    const Placement at = place_frame(desc.frame);
+    s_->top = at.row;
+    s_->left = at.col;
+    // One copy serves the shadow and see-through areas and the restore on
+    // closing.
+    s_->beneath = l.cells;
   }
 
-  // Colours, with the override if one is set.
-  s->item_colour.resize(desc.items.size());
-  for (std::size_t i = 0; i < desc.items.size(); ++i) {
-    const auto [r, c] = position(desc.items[i]);
-    const Colour colour = std::visit(
-        Overloaded{[](const Area& a) { return a.colour; }, [](const Text& t) { return t.colour; },
-                   [](const DisplayTextItem& d) { return d.colour; },
-                   [](const DisplayNumberItem& d) { return d.colour; },
-                   [](const EntryField& e) { return e.normal; }, [](const MenuField&) { return Colour::base(); },
-                   [](const MenuItem& m) { return m.normal; }},
-        desc.items[i]);
-    s->item_colour[i] = l.colour_override.value_or(resolve(colour, desc, desc.items.first(i), r, c));
+  std::unique_ptr<ScreenState> open() {
+    clear_frame();
+    resolve_colours();
+    draw_areas();
+    register_fields();
+    draw_items();
+    s_->selected = 1;
+    l_.last_key = 0;
+    return std::move(s_);
   }
-  const auto selected_colour = [&](const std::optional<Colour>& sel, Attr normal, std::size_t i) {
-    if (l.colour_override || !sel) return swapped(normal);
-    const auto [r, c] = position(desc.items[i]);
-    return resolve(*sel, desc, desc.items.first(i), r, c);
-  };
-  const auto find_binding = [&](std::string_view name) -> const Binding* {
+
+ private:
+  int row(int r) const { return s_->top + r - 1; }
+  int col(int c) const { return s_->left + c - 1; }
+
+  void clear_frame() {
+    for (int r = 1; r <= desc_.frame.height; ++r) {
+      for (int c = 1; c <= desc_.frame.width; ++c) l_.put(row(r), col(c), ' ', desc_.frame.base);
+    }
+  }
+
+  Attr resolve_at(const Colour& c, std::size_t i) const {
+    const auto [r, k] = position(desc_.items[i]);
+    return resolve(c, desc_, desc_.items.first(i), r, k);
+  }
+
+  // Every item's colour, with the override if one is set.
+  void resolve_colours() {
+    s_->item_colour.resize(desc_.items.size());
+    for (std::size_t i = 0; i < desc_.items.size(); ++i) {
+      const Colour colour =
+          std::visit(Overloaded{[](const Area& a) { return a.colour; }, [](const Text& t) { return t.colour; },
+                                [](const DisplayTextItem& d) { return d.colour; },
+                                [](const DisplayNumberItem& d) { return d.colour; },
+                                [](const EntryField& e) { return e.normal; },
+                                [](const MenuField&) { return Colour::base(); },
+                                [](const MenuItem& m) { return m.normal; }},
+                     desc_.items[i]);
+      s_->item_colour[i] = l_.colour_override.value_or(resolve_at(colour, i));
+    }
+  }
+
+  Attr selected_colour(const std::optional<Colour>& sel, std::size_t i) const {
+    if (l_.colour_override || !sel) return swapped(s_->item_colour[i]);
+    return resolve_at(*sel, i);
+  }
+
+  const Binding* binding(std::string_view name) const {
     if (name.empty()) return nullptr;
-    for (const Binding& b : bindings) {
+    for (const Binding& b : bindings_) {
       if (b.name == name) return &b;
     }
     throw std::logic_error("screen field bound to " + std::string(name) + " but no such variable given");
-  };
+  }
 
-  // Painted areas, then fields, then everything else in item order.
-  for (std::size_t i = 0; i < desc.items.size(); ++i) {
-    const auto* a = std::get_if<Area>(&desc.items[i]);
-    if (a == nullptr) continue;
-    for (int r = a->row; r < a->row + a->height; ++r) {
-      for (int c = a->col; c < a->col + a->width; ++c) {
-        const int R = abs_row(r), C = abs_col(c);
-        if (!inside(R, C)) continue;
-        const platform::Cell under = s->beneath[platform::cell_index(R, C)];
-        switch (a->fill) {
-          case Fill::blank:
-            l.put(R, C, ' ', s->item_colour[i]);
-            break;
-          case Fill::shadow:
-            l.cells[platform::cell_index(R, C)] = {under.ch, s->item_colour[i]};
-            break;
-          case Fill::see_through:
-            l.cells[platform::cell_index(R, C)] = under;
-            break;
+  void draw_areas() {
+    for (std::size_t i = 0; i < desc_.items.size(); ++i) {
+      const auto* a = std::get_if<Area>(&desc_.items[i]);
+      if (a == nullptr) continue;
+      for (int r = row(a->row); r < row(a->row + a->height); ++r) {
+        for (int c = col(a->col); c < col(a->col + a->width); ++c) {
+          if (!inside(r, c)) continue;
+          platform::Cell& cell = l_.cells[platform::cell_index(r, c)];
+          const platform::Cell under = s_->beneath[platform::cell_index(r, c)];
+          switch (a->fill) {
+            case Fill::blank: cell = {' ', s_->item_colour[i]}; break;
+            case Fill::shadow: cell = {under.ch, s_->item_colour[i]}; break;
+            case Fill::see_through: cell = under; break;
+          }
         }
       }
     }
   }
 
-  FieldState* menu = nullptr;
-  for (std::size_t i = 0; i < desc.items.size(); ++i) {
-    const Item& item = desc.items[i];
-    if (const auto* e = std::get_if<EntryField>(&item)) {
-      FieldState f;
-      f.row = abs_row(e->row);
-      f.col = abs_col(e->col);
-      f.normal = s->item_colour[i];
-      f.selected = selected_colour(e->selected, f.normal, i);
-      f.entry = e->options;
-      if (e->picture) {
-        f.kind = FieldState::Kind::numeric;
-        f.picture = *e->picture;
-        if (const Binding* b = find_binding(e->bind)) f.number = std::get<NumberRef>(b->var);
-        f.shown = f.number ? format_picture(f.number->get(), f.picture) : std::string(static_cast<std::size_t>(f.picture.width), ' ');
+  // Fields in item order; a menu's items are the MenuItems right after it.
+  void register_fields() {
+    std::optional<std::size_t> menu;  // index in fields of the menu taking items
+    for (std::size_t i = 0; i < desc_.items.size(); ++i) {
+      const Item& item = desc_.items[i];
+      if (const auto* e = std::get_if<EntryField>(&item)) {
+        FieldState f;
+        f.row = row(e->row);
+        f.col = col(e->col);
+        f.normal = s_->item_colour[i];
+        f.selected = selected_colour(e->selected, i);
+        f.entry = e->options;
+        if (e->picture) {
+          f.kind = FieldState::Kind::numeric;
+          f.picture = *e->picture;
+          if (const Binding* b = binding(e->bind)) f.number = std::get<NumberRef>(b->var);
+          f.shown = format_picture(f.number ? f.number->get() : 0, f.picture);
+        }
+        s_->fields.push_back(std::move(f));
+        menu.reset();
+      } else if (const auto* m = std::get_if<MenuField>(&item)) {
+        FieldState f;
+        f.kind = FieldState::Kind::menu;
+        f.row = row(m->row);
+        f.col = col(m->col);
+        f.menu = m->options;
+        if (const Binding* b = binding(m->bind)) f.text = std::get<TextVar*>(b->var);
+        menu = s_->fields.size();
+        s_->fields.push_back(std::move(f));
+      } else if (const auto* mi = std::get_if<MenuItem>(&item)) {
+        if (!menu) throw std::logic_error("a menu item must follow its menu field");
+        FieldState& f = s_->fields[*menu];
+        f.items.push_back(
+            {row(mi->row), col(mi->col), mi->text, s_->item_colour[i], selected_colour(mi->selected, i)});
+        if (f.items.size() == 1) f.shown = mi->text;
+      } else if (!std::holds_alternative<Area>(item)) {
+        menu.reset();
       }
-      s->fields.push_back(std::move(f));
-      menu = nullptr;
-    } else if (const auto* m = std::get_if<MenuField>(&item)) {
-      FieldState f;
-      f.kind = FieldState::Kind::menu;
-      f.row = abs_row(m->row);
-      f.col = abs_col(m->col);
-      f.menu = m->options;
-      if (const Binding* b = find_binding(m->bind)) f.text = std::get<TextVar*>(b->var);
-      s->fields.push_back(std::move(f));
-      menu = &s->fields.back();
-    } else if (const auto* mi = std::get_if<MenuItem>(&item)) {
-      if (menu == nullptr) throw std::logic_error("a menu item must follow its menu field");
-      menu->items.push_back({abs_row(mi->row), abs_col(mi->col), mi->text, s->item_colour[i],
-                             selected_colour(mi->selected, s->item_colour[i], i)});
-    } else if (!std::holds_alternative<Area>(item)) {
-      menu = nullptr;
     }
   }
-  for (FieldState& f : s->fields) {
-    if (f.kind == FieldState::Kind::menu && !f.items.empty()) f.shown = f.items.front().text;
+
+  // Texts and menu items in their colours; display items and pictured entry
+  // fields only colour their cells.
+  void draw_items() {
+    for (std::size_t i = 0; i < desc_.items.size(); ++i) {
+      const Attr colour = s_->item_colour[i];
+      std::visit(
+          Overloaded{[&](const Text& t) {
+                       for (int k = 0; k < std::max(t.repeat, 1); ++k) {
+                         l_.write(row(t.row + k * t.step), col(t.col), t.text, colour);
+                       }
+                     },
+                     [&](const MenuItem& m) { l_.write(row(m.row), col(m.col), m.text, colour); },
+                     [&](const DisplayTextItem& d) { l_.paint(row(d.row), col(d.col), d.width, colour); },
+                     [&](const DisplayNumberItem& d) { l_.paint(row(d.row), col(d.col), d.picture.width, colour); },
+                     [&](const EntryField& e) {
+                       if (e.picture) l_.paint(row(e.row), col(e.col), e.picture->width, colour);
+                     },
+                     [](const auto&) {}},
+          desc_.items[i]);
+    }
   }
 
-  for (std::size_t i = 0; i < desc.items.size(); ++i) {
-    const Attr colour = s->item_colour[i];
-    std::visit(Overloaded{[&](const Text& t) {
-                            for (int k = 0; k < std::max(t.repeat, 1); ++k) {
-                              l.write(abs_row(t.row + k * t.step), abs_col(t.col), t.text, colour);
-                            }
-                          },
-                          [&](const MenuItem& m) { l.write(abs_row(m.row), abs_col(m.col), m.text, colour); },
-                          [&](const DisplayTextItem& d) { l.paint(abs_row(d.row), abs_col(d.col), d.width, colour); },
-                          [&](const DisplayNumberItem& d) {
-                            l.paint(abs_row(d.row), abs_col(d.col), d.picture.width, colour);
-                          },
-                          [&](const EntryField& e) {
-                            if (e.picture) l.paint(abs_row(e.row), abs_col(e.col), e.picture->width, colour);
-                          },
-                          [](const auto&) {}},
-               desc.items[i]);
-  }
+  Layer& l_;
+  const ScreenDesc& desc_;
+  std::initializer_list<Binding> bindings_;
+  std::unique_ptr<ScreenState> s_;
+};
 
-  s->selected = 1;
-  l.last_key = 0;
-  l.stack.push_back(std::move(s));
+}  // namespace
+
+OpenScreen open_screen(const ScreenDesc& desc, std::initializer_list<Binding> bindings) {
+  Layer& l = Layer::get();
+  l.stack.push_back(Opener(l, desc, bindings).open());
   return OpenScreen(l.stack.size());
 }
 
