@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/terminal/cp437.h"
@@ -167,21 +168,55 @@ void KeyDecoder::feed(std::string_view bytes, Millis arrival) {
 
 std::size_t KeyDecoder::joined() const {
   std::size_t n = 1;
-  while (n < bytes_.size() && n < MAX_SEQUENCE && bytes_[n].at - bytes_[n - 1].at <= ESC_WAIT) ++n;
+  while (n < bytes_.size() && n < MAX_SEQUENCE &&
+         (may_wait_long(n) || bytes_[n].at - bytes_[n - 1].at <= ESC_WAIT)) {
+    ++n;
+  }
   return n;
+}
+
+bool KeyDecoder::unfinished(std::size_t n) const {
+  const auto all_in = [&](std::size_t from, unsigned char low, unsigned char high) {
+    for (std::size_t i = from; i < n; ++i) {
+      if (bytes_[i].value < low || bytes_[i].value > high) return false;
+    }
+    return true;
+  };
+  const unsigned char first = bytes_[0].value;
+  if (first == 0x1B) {
+    // A lone Esc is not a sequence yet: the short wait decides it.
+    if (n < 2) return false;
+    if (bytes_[1].value == '[') return all_in(2, 0x20, 0x3F);  // parameters, no final byte yet
+    if (bytes_[1].value == 'O') return all_in(2, 0x30, 0x3F);  // a modifier, no final byte yet
+    return false;
+  }
+  if (!utf8_ || first < 0xC2 || first > 0xF4) return false;
+  const std::size_t length = first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+  return n < length && all_in(1, 0x80, 0xBF);
+}
+
+bool KeyDecoder::may_wait_long(std::size_t n) const {
+  return unfinished(n) || (last_taken_at_ && *last_taken_at_ == bytes_[0].at);
+}
+
+std::optional<KeyDecoder::Millis> KeyDecoder::decided_at(std::size_t n) const {
+  if (!waiting_since_) return std::nullopt;
+  return std::max(bytes_[n - 1].at, *waiting_since_) + (may_wait_long(n) ? SEQUENCE_WAIT : ESC_WAIT);
 }
 
 std::optional<KeyDecoder::Millis> KeyDecoder::deadline() const {
   if (bytes_.empty()) return std::nullopt;
-  return bytes_[joined() - 1].at + ESC_WAIT;
+  return decided_at(joined());
 }
 
 std::optional<KeyCode> KeyDecoder::next(Millis now) {
   while (!bytes_.empty()) {
     const std::size_t avail = joined();
-    const bool complete = avail < bytes_.size() || now - bytes_[avail - 1].at >= ESC_WAIT;
+    const auto at = decided_at(avail);
+    const bool complete = avail < bytes_.size() || (at && now >= *at);
     const Result r = decode(avail, complete);
     if (r.step == Step::wait) return std::nullopt;
+    last_taken_at_ = bytes_[r.length - 1].at;
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(r.length));
     if (r.key) return r.key;
   }

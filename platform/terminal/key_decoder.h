@@ -22,6 +22,13 @@ class KeyDecoder {
   // A byte that arrives later than this after the one before it does not
   // belong to the same sequence: an Esc followed by such a gap is an Esc.
   static constexpr Millis ESC_WAIT{50};
+  // Once a control sequence or a UTF-8 character has begun, or when the
+  // bytes held back came in one read with the key before them (a flood cut
+  // by the read), the rest may take this long: a terminal writes a key's
+  // bytes at once, so a gap inside them is a read that came late (a busy
+  // program, a slow link).  A byte read with the bytes held back always
+  // joins them.
+  static constexpr Millis SEQUENCE_WAIT{500};
 
   // Input in a locale that is not UTF-8 is taken as Latin-1.
   explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
@@ -36,13 +43,22 @@ class KeyDecoder {
 
   void feed(std::string_view bytes, Millis arrival);
 
+  // The program is off working on keys and reads no input meanwhile: bytes
+  // held back are not decided on until it waits again, and their wait is
+  // counted from then, so a sequence is not cut short by the program's own
+  // delay.  A new decoder is waiting.
+  void busy() { waiting_since_.reset(); }
+  void waiting(Millis now) {
+    if (!waiting_since_) waiting_since_ = now;
+  }
+
   // The next key, if one is complete at time `now`.  Bytes that make no key
   // (unknown sequences, characters with no code page 437 code, answers to
   // queries) are dropped on the way.
   std::optional<keys::KeyCode> next(Millis now);
 
   // When the bytes held back (a lone Esc, a partial sequence) will have to be
-  // decided on their own; empty when nothing is held back.
+  // decided on their own; empty when nothing is held back or while busy.
   [[nodiscard]] std::optional<Millis> deadline() const;
 
   [[nodiscard]] bool empty() const { return bytes_.empty(); }
@@ -66,6 +82,13 @@ class KeyDecoder {
 
   // How many bytes from the front belong together by their arrival times.
   [[nodiscard]] std::size_t joined() const;
+  // Whether the first n bytes begin a control sequence or a UTF-8 character
+  // without finishing it.
+  [[nodiscard]] bool unfinished(std::size_t n) const;
+  // Whether the first n bytes may wait the longer time for the rest.
+  [[nodiscard]] bool may_wait_long(std::size_t n) const;
+  // When the first n bytes are decided if nothing joins them.
+  [[nodiscard]] std::optional<Millis> decided_at(std::size_t n) const;
   Result decode(std::size_t avail, bool complete);
   Result escape(std::size_t avail, bool complete);
   Result control_sequence(std::size_t avail, bool complete, bool ss3);
@@ -77,6 +100,8 @@ class KeyDecoder {
   bool utf8_;
   std::deque<Byte> bytes_;
   std::vector<std::pair<std::string, keys::KeyCode>> sequences_;
+  std::optional<Millis> waiting_since_ = Millis::min();
+  std::optional<Millis> last_taken_at_;  // arrival of the last byte used up
   bool saw_da_ = false;
   std::optional<int> kbd_flags_;
 };

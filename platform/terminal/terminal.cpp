@@ -543,12 +543,15 @@ std::optional<keys::KeyCode> Terminal::read_key() {
     if (!pending_.empty()) {
       const keys::KeyCode k = pending_.front();
       pending_.pop_front();
+      // Off to work on the key: what is held back waits until we wait again.
+      decoder_.busy();
       return k;
     }
     if (input_ended_) {
       if (stop_ == 0) stop_ = SIGHUP;
       return std::nullopt;
     }
+    decoder_.waiting(monotonic_now());
     int timeout = -1;
     if (const auto d = decoder_.deadline()) timeout = static_cast<int>(std::max<Millis::rep>(0, (*d - monotonic_now()).count()));
     wait_input(timeout);
@@ -564,6 +567,7 @@ bool Terminal::sleep_until(Millis deadline) {
     }
     const Millis now = monotonic_now();
     if (now >= deadline) return true;
+    decoder_.waiting(now);  // a pause reads input as it comes: a lone Esc is decided meanwhile
     // Bytes typed meanwhile are read with their arrival times and decoded
     // into the queue, but no key is handed out here.
     wait_input(static_cast<int>((deadline - now).count()));

@@ -225,27 +225,68 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
   EXPECT_EQ(d.next(Millis(1)), std::nullopt);
   d.feed("15;", Millis(10));
   EXPECT_EQ(d.next(Millis(11)), std::nullopt);
-  EXPECT_EQ(d.deadline(), Millis(60));
+  EXPECT_EQ(d.deadline(), Millis(510));
   d.feed("5~x", Millis(20));
   EXPECT_EQ(drain(d, Millis(20)), (Keys{k::ctrl_f(5), 'x'}));
+}
+
+TEST(KeyDecoder, TheRestOfASequenceReadLateStillJoinsIt) {
+  // A busy program reads the rest of a key well after its start: the
+  // sequence must not fall apart into an Esc and letters.
+  KeyDecoder d;
+  d.feed("\x1b[", Millis(0));
+  d.feed("Z", Millis(300));
+  d.feed("\x1bO", Millis(1000));
+  d.feed("A", Millis(1400));
+  d.feed("\xe2\x94", Millis(2000));
+  d.feed("\x80", Millis(2300));
+  EXPECT_EQ(drain(d), (Keys{k::SHIFT_TAB, k::UP, k::KeyCode{0xC4}}));
+  // Only a sequence already begun waits longer: Esc, then '[' too late, is Esc.
+  d.feed("\x1b", Millis(3000));
+  d.feed("[", Millis(3060));
+  EXPECT_EQ(drain(d), (Keys{k::ESC, '['}));
+}
+
+TEST(KeyDecoder, WhileTheProgramIsBusyHeldBytesWaitForItAndThenGetTheirWait) {
+  KeyDecoder d;
+  d.feed("\x1b[A\x1b", Millis(0));
+  d.busy();
+  EXPECT_EQ(d.next(Millis(5000)), k::UP);  // what is whole still comes out
+  EXPECT_EQ(d.next(Millis(5000)), std::nullopt);
+  EXPECT_EQ(d.deadline(), std::nullopt);
+  // The Esc came in one read with the key before it: it may be the start of
+  // the next key, cut off by the read, so it waits the longer time.
+  d.waiting(Millis(6000));
+  EXPECT_EQ(d.deadline(), Millis(6500));
+  d.feed("[B", Millis(6100));
+  EXPECT_EQ(drain(d, Millis(6100)), Keys{k::DOWN});
+  // A lone Esc read on its own waits the short time, counted from the wait.
+  d.busy();
+  d.feed("\x1b", Millis(7000));
+  d.waiting(Millis(9000));
+  EXPECT_EQ(d.next(Millis(9049)), std::nullopt);
+  EXPECT_EQ(d.next(Millis(9050)), k::ESC);
 }
 
 TEST(KeyDecoder, SequenceCutShortIsSwallowedNotTyped) {
   KeyDecoder d;
   d.feed("\x1b[1;5", Millis(0));
-  EXPECT_EQ(drain(d, Millis(100)), Keys{});
+  EXPECT_EQ(drain(d, Millis(499)), Keys{});
+  EXPECT_FALSE(d.empty());
+  EXPECT_EQ(drain(d, Millis(500)), Keys{});
   EXPECT_TRUE(d.empty());
-  // A byte after the gap starts afresh.
-  d.feed("\x1b[1", Millis(200));
-  d.feed("A", Millis(400));
-  EXPECT_EQ(drain(d, Millis(500)), Keys{'A'});
+  // Once decided, what comes later starts afresh.
+  d.feed("\x1b[1", Millis(1000));
+  EXPECT_EQ(drain(d, Millis(1500)), Keys{});
+  d.feed("A", Millis(1600));
+  EXPECT_EQ(drain(d, Millis(2000)), Keys{'A'});
 }
 
 TEST(KeyDecoder, EscOThenNothingIsAltO) {
   KeyDecoder d;
   d.feed("\x1bO", Millis(0));
-  EXPECT_EQ(d.next(Millis(10)), std::nullopt);
-  EXPECT_EQ(d.next(Millis(60)), k::alt('O'));
+  EXPECT_EQ(d.next(Millis(60)), std::nullopt);
+  EXPECT_EQ(d.next(Millis(500)), k::alt('O'));
 }
 
 TEST(KeyDecoder, EscEscIsEscThenWhatFollows) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/terminal/cp437.h"
 
@@ -118,32 +119,50 @@ void PtyHarness::send(std::string_view bytes) {
   while (!bytes.empty() && master_ >= 0) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (eof_) return;  // the program's side is closed: no one will make room
-      pump(1ms);
+      if (eof_) break;  // the program's side is closed: no one will make room
+      // Make room by taking in what the program writes, but leave emulating
+      // it for later: a writer busy emulating is a slow typist, and a flood
+      // of keys is meant to arrive as one.
+      pollfd p{master_, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 1) > 0 && (p.revents & POLLIN) != 0) read_output(false);
       continue;
     }
-    if (n <= 0) return;
+    if (n <= 0) break;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  emulate(std::exchange(backlog_, {}));
 }
 
 void PtyHarness::pump(std::chrono::milliseconds wait) {
   if (master_ < 0 || eof_) return;
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return;
+  read_output(true);
+}
+
+void PtyHarness::read_output(bool emulate_now) {
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
-      received_ += static_cast<std::size_t>(n);
-      output_.append(buf, static_cast<std::size_t>(n));
-      vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+      const std::string_view got(buf, static_cast<std::size_t>(n));
+      received_ += got.size();
+      output_ += got;
+      if (emulate_now) {
+        emulate(got);
+      } else {
+        backlog_ += got;
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno != EAGAIN) eof_ = true;  // EIO: the program's side is closed
     return;
   }
+}
+
+void PtyHarness::emulate(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
 bool PtyHarness::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

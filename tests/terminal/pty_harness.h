@@ -115,7 +115,11 @@ class PtyHarness {
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
   int cursor_shape_ = 1;
+  void read_output(bool emulate_now);
+  void emulate(std::string_view bytes);
+
   std::size_t received_ = 0;
+  std::string backlog_;  // read while sending, emulated once the send is done
   std::string output_;
 };
 
