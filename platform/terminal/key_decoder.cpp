@@ -163,7 +163,8 @@ void KeyDecoder::add_linux_console_keys() {
 }
 
 void KeyDecoder::feed(std::string_view bytes, Millis arrival) {
-  for (const char c : bytes) bytes_.push_back({static_cast<unsigned char>(c), arrival});
+  ++feeds_;
+  for (const char c : bytes) bytes_.push_back({static_cast<unsigned char>(c), arrival, feeds_});
 }
 
 std::size_t KeyDecoder::joined() const {
@@ -196,7 +197,7 @@ bool KeyDecoder::unfinished(std::size_t n) const {
 }
 
 bool KeyDecoder::may_wait_long(std::size_t n) const {
-  return unfinished(n) || (last_taken_at_ && *last_taken_at_ == bytes_[0].at);
+  return unfinished(n) || (last_taken_feed_ && *last_taken_feed_ == bytes_[0].feed);
 }
 
 std::optional<KeyDecoder::Millis> KeyDecoder::decided_at(std::size_t n) const {
@@ -216,7 +217,7 @@ std::optional<KeyCode> KeyDecoder::next(Millis now) {
     const bool complete = avail < bytes_.size() || (at && now >= *at);
     const Result r = decode(avail, complete);
     if (r.step == Step::wait) return std::nullopt;
-    last_taken_at_ = bytes_[r.length - 1].at;
+    last_taken_feed_ = bytes_[r.length - 1].feed;
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(r.length));
     if (r.key) return r.key;
   }

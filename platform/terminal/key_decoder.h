@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -72,6 +73,7 @@ class KeyDecoder {
   struct Byte {
     unsigned char value;
     Millis at;
+    std::uint64_t feed;  // which call of feed() brought it
   };
   enum class Step { key, dropped, wait };
   struct Result {
@@ -101,7 +103,8 @@ class KeyDecoder {
   std::deque<Byte> bytes_;
   std::vector<std::pair<std::string, keys::KeyCode>> sequences_;
   std::optional<Millis> waiting_since_ = Millis::min();
-  std::optional<Millis> last_taken_at_;  // arrival of the last byte used up
+  std::uint64_t feeds_ = 0;
+  std::optional<std::uint64_t> last_taken_feed_;  // the feed of the last byte used up
   bool saw_da_ = false;
   std::optional<int> kbd_flags_;
 };

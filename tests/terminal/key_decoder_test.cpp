@@ -266,6 +266,11 @@ TEST(KeyDecoder, WhileTheProgramIsBusyHeldBytesWaitForItAndThenGetTheirWait) {
   d.waiting(Millis(9000));
   EXPECT_EQ(d.next(Millis(9049)), std::nullopt);
   EXPECT_EQ(d.next(Millis(9050)), k::ESC);
+  // Read apart, even within one millisecond, an Esc is a key of its own.
+  d.feed("a", Millis(10000));
+  EXPECT_EQ(d.next(Millis(10000)), k::KeyCode{'a'});
+  d.feed("\x1b", Millis(10000));
+  EXPECT_EQ(d.next(Millis(10050)), k::ESC);
 }
 
 TEST(KeyDecoder, SequenceCutShortIsSwallowedNotTyped) {
