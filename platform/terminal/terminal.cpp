@@ -321,9 +321,10 @@ void Terminal::close() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
   screen_.reset();
   uninstall_handlers();
-  // After a hang-up the kernel's SIGHUP for it may still be on its way: the
-  // run has already ended for that reason, so it must not kill us now.
-  if (input_ended_) signal(SIGHUP, SIG_IGN);
+  // After a hang-up the kernel may send SIGHUP more than once (to us as the
+  // session's leader and as its foreground group), and one may still be on
+  // its way: the run has already ended for that reason, so none must kill us.
+  if (input_ended_ || stop_signal() == SIGHUP) signal(SIGHUP, SIG_IGN);
   for (int& fd : g_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;
