@@ -60,12 +60,11 @@ std::size_t find_item(const ScreenDesc& desc, std::string_view name) {
   throw std::logic_error("no display item named " + std::string(name));
 }
 
-// Writes a display item's text if its screen is the current one.
-void write_display_item(const ScreenDesc& desc, std::string_view name, const std::string& text) {
+// Writes item i's text if its screen is the current one.
+void write_display_item(const ScreenDesc& desc, std::size_t i, const std::string& text) {
   Layer& l = Layer::get();
   if (l.stack.empty() || l.stack.back()->desc != &desc) return;
   ScreenState& s = *l.stack.back();
-  const std::size_t i = find_item(desc, name);
   const auto [row, col] = position(desc.items[i]);
   l.write(s.top + row - 1, s.left + col - 1, text, s.item_colour[i]);
 }
@@ -405,18 +404,18 @@ void pause(int hundredths) {
 }
 
 DisplayText& DisplayText::operator=(std::string_view text) {
-  const auto& item = std::get<DisplayTextItem>(desc_->items[find_item(*desc_, name_)]);
-  std::string shown(text.substr(0, static_cast<std::size_t>(item.width)));
-  shown.resize(static_cast<std::size_t>(item.width), ' ');
-  value_ = shown;
-  write_display_item(*desc_, name_, shown);
+  const std::size_t i = find_item(*desc_, name_);
+  const auto width = static_cast<std::size_t>(std::get<DisplayTextItem>(desc_->items[i]).width);
+  value_.assign(text.substr(0, width));
+  value_.resize(width, ' ');
+  write_display_item(*desc_, i, value_);
   return *this;
 }
 
 DisplayNumber& DisplayNumber::operator=(std::int32_t value) {
   value_ = value;
-  const auto& item = std::get<DisplayNumberItem>(desc_->items[find_item(*desc_, name_)]);
-  write_display_item(*desc_, name_, format_picture(value, item.picture));
+  const std::size_t i = find_item(*desc_, name_);
+  write_display_item(*desc_, i, format_picture(value, std::get<DisplayNumberItem>(desc_->items[i]).picture));
   return *this;
 }
 
