@@ -83,9 +83,14 @@ PtyHarness::PtyHarness(std::string program, Options options) : rows_(options.row
   tcgetattr(slave, &initial_);
 
   std::vector<std::string> env = options.env;
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+  for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
   }
+  // The leak check at exit stops the process with ptrace, which now and then
+  // hangs a process whose terminal has just hung up.  Leaks are the headless
+  // tests' and the fuzzers' to find; here the sanitizers watch everything else.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
   std::vector<std::string> args = {program};
   args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv, envp;
