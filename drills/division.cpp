@@ -77,21 +77,13 @@ double correct(Num entry, const Values& v) {
   return quotient(v.a, v.b);
 }
 
-constexpr std::string_view UNDER_A = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD                             ";
-constexpr std::string_view UNDER_B = "                  \xCD\xCD\xCD\xCD\xCD\xCD              ";
-constexpr std::string_view UNDER_C = "                                \xCD\xCD\xCD\xCD\xCD\xCD";
-constexpr std::string_view UNDER_OFF = "                                      ";
-static_assert(UNDER_A.size() == 38 && UNDER_B.size() == 38 && UNDER_C.size() == 38 && UNDER_OFF.size() == 38);
-
 }  // namespace
 
 const Operation DIVISION_DRILL{
     .screen = screens::DIVISION_SCREEN,
     .wide_a = true,
     .places = {{{21, 3}, {39, 2}, {53, 2}}},
-    .underline_col = 21,
-    .underline = {UNDER_A, UNDER_B, UNDER_C},
-    .underline_off = UNDER_OFF,
+    .underline_off_width = 38,
     .pose = pose,
     .right = right,
     .correct = correct,

@@ -128,7 +128,20 @@ void Problem::blank(Num n) const {
   for (int r = 0; r < 3; ++r) screen::show_text(FIRST_BIG_ROW + r, p.col, blanks);
 }
 
-void Problem::underline(Num n) const { screen::show_text(UNDERLINE_ROW, op_.underline_col, op_.underline[index(n)]); }
+void Problem::underline(Num n) const {
+  // One text over the whole span, so the underline of the last problem goes.
+  const auto first = [&](Num k) { return op_.places[index(k)].col; };
+  const auto width = [&](Num k) { return 3 * op_.places[index(k)].digits; };
+  std::string text(static_cast<std::size_t>(first(Num::C) + width(Num::C) - first(Num::A)), ' ');
+  text.replace(static_cast<std::size_t>(first(n) - first(Num::A)), static_cast<std::size_t>(width(n)),
+               static_cast<std::size_t>(width(n)), '\xCD');
+  screen::show_text(UNDERLINE_ROW, first(Num::A), text);
+}
+
+void Problem::remove_underline() const {
+  screen::show_text(UNDERLINE_ROW, op_.places[index(Num::A)].col,
+                    std::string(static_cast<std::size_t>(op_.underline_off_width), ' '));
+}
 
 void Problem::ask(Num n) {
   asked_ = n;
@@ -279,7 +292,7 @@ class Drill {
       p_.set(n, 0);
       p_.blank(n);
     }
-    screen::show_text(UNDERLINE_ROW, op_.underline_col, op_.underline_off);
+    p_.remove_underline();
     // First the quotient, then the product, each a double: 29 of 100 is 28 %.
     const double quotient = PROBLEMS == 0 ? 0.0 : static_cast<double>(SCORE) / static_cast<double>(PROBLEMS);
     const double product = quotient * 100.0;

@@ -31,6 +31,7 @@ struct Place {
 // The numbers as an operation's tests see them.
 struct Values {
   std::int32_t a, b, c;
+  [[nodiscard]] std::int32_t of(Num n) const { return n == Num::A ? a : n == Num::B ? b : c; }
 };
 
 class Problem;
@@ -40,11 +41,9 @@ struct Operation {
   // The division drill's dividend is signed 16-bit; every other A is a byte.
   bool wide_a;
   std::array<Place, 3> places;  // A, B, C
-  // Row 13 from this column: the underline under each asked number, and the
-  // blanks that remove it at the end.
-  int underline_col;
-  std::array<std::string_view, 3> underline;
-  std::string_view underline_off;
+  // The underline on row 13 runs from A's first column to C's last; at the
+  // end of the drill this many blanks from A's first column remove it.
+  int underline_off_width;
   // Chooses the next problem by LEVEL: assigns A and B (and C where the
   // choice computes it), draws, blanks, underlines and asks, in its order.
   void (*pose)(Problem&);
@@ -74,6 +73,7 @@ class Problem {
   void draw(Num n) const;
   void blank(Num n) const;
   void underline(Num n) const;
+  void remove_underline() const;
   // Selects the entry of the asked number.
   void ask(Num n);
   // Poses the problem with n asked: n := 0 and blanked, the other two

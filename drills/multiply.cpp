@@ -63,21 +63,13 @@ double correct(Num entry, const Values& v) {
   return v.a * v.b;
 }
 
-constexpr std::string_view UNDER_A = "\xCD\xCD\xCD\xCD\xCD\xCD                             ";
-constexpr std::string_view UNDER_B = "             \xCD\xCD\xCD\xCD\xCD\xCD                ";
-constexpr std::string_view UNDER_C = "                          \xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
-constexpr std::string_view UNDER_OFF = "                                   ";
-static_assert(UNDER_A.size() == 35 && UNDER_B.size() == 35 && UNDER_C.size() == 35 && UNDER_OFF.size() == 35);
-
 }  // namespace
 
 const Operation MULTIPLY_DRILL{
     .screen = screens::MULTIPLY_SCREEN,
     .wide_a = false,
     .places = {{{23, 2}, {36, 2}, {49, 3}}},
-    .underline_col = 23,
-    .underline = {UNDER_A, UNDER_B, UNDER_C},
-    .underline_off = UNDER_OFF,
+    .underline_off_width = 35,
     .pose = pose,
     .right = right,
     .correct = correct,

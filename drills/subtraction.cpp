@@ -59,19 +59,9 @@ std::int32_t correct_value(Num entry, const Values& v) {
   return v.a - v.b;
 }
 
-bool right(Num entry, const Values& v) {
-  const std::int32_t typed = entry == Num::A ? v.a : entry == Num::B ? v.b : v.c;
-  return typed == correct_value(entry, v);
-}
+bool right(Num entry, const Values& v) { return v.of(entry) == correct_value(entry, v); }
 
 double correct(Num entry, const Values& v) { return correct_value(entry, v); }
-
-constexpr std::string_view UNDER_A = "\xCD\xCD\xCD\xCD\xCD\xCD                            ";
-constexpr std::string_view UNDER_B = "              \xCD\xCD\xCD\xCD\xCD\xCD              ";
-constexpr std::string_view UNDER_C = "                            \xCD\xCD\xCD\xCD\xCD\xCD";
-// One longer than the underlines: it clears through column 57.
-constexpr std::string_view UNDER_OFF = "                                   ";
-static_assert(UNDER_A.size() == 34 && UNDER_B.size() == 34 && UNDER_C.size() == 34 && UNDER_OFF.size() == 35);
 
 }  // namespace
 
@@ -79,9 +69,8 @@ const Operation SUBTRACTION_DRILL{
     .screen = screens::SUBTRACTION_SCREEN,
     .wide_a = false,
     .places = {{{23, 2}, {37, 2}, {51, 2}}},
-    .underline_col = 23,
-    .underline = {UNDER_A, UNDER_B, UNDER_C},
-    .underline_off = UNDER_OFF,
+    // One longer than the underline: it clears through column 57.
+    .underline_off_width = 35,
     .pose = pose,
     .right = right,
     .correct = correct,

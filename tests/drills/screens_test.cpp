@@ -398,12 +398,17 @@ TEST(Underlines, TextsForEachAskedNumberAndTheEnd) {
       std::string want(static_cast<std::size_t>(c.length), ' ');
       want.replace(static_cast<std::size_t>(first - c.col), static_cast<std::size_t>(width),
                    static_cast<std::size_t>(width), '\xCD');
+      screen::show_text(13, c.col + c.length, "y");
       p.underline(n);
-      EXPECT_EQ(row_text(screen::display(), 13, c.col, c.col + c.length - 1), want) << "ABC"[drills::index(n)];
+      EXPECT_EQ(row_text(screen::display(), 13, c.col, c.col + c.length), want + "y") << "ABC"[drills::index(n)];
       // The underline row keeps the screen's light magenta.
       for (int col = first; col < first + width; ++col) EXPECT_EQ(screen::display()[platform::cell_index(13, col)].attr, 0x1D);
     }
-    EXPECT_EQ(c.op.underline_off, std::string(static_cast<std::size_t>(c.off_length), ' '));
+    // The end of the drill blanks exactly off_length cells from the first column.
+    screen::show_text(13, c.col + c.off_length - 1, "xy");
+    p.remove_underline();
+    EXPECT_EQ(row_text(screen::display(), 13, c.col, c.col + c.off_length),
+              std::string(static_cast<std::size_t>(c.off_length), ' ') + "y");
   }
 }
 
