@@ -1,46 +1,13 @@
 #include "drills/drills.h"
 #include "drills/operations.h"
-#include "screen/random.h"
 #include "screens/drill_screens.h"
-#include "shell/settings.h"
 
 namespace sumwise::drills {
 
 namespace {
 
-using screen::random_between;
-
 void pose(Problem& p) {
-  switch (LEVEL) {
-    case 2:
-      p.set(Num::A, random_between(6, 12));
-      p.set(Num::B, random_between(6, 12));
-      p.hide_and_ask(Num::C);
-      return;
-    case 3: {
-      const int k = random_between(1, 3);
-      p.set(Num::A, random_between(0, 12));
-      p.set(Num::B, random_between(0, 12));
-      p.set(Num::C, p.get(Num::A) * p.get(Num::B));
-      p.hide_and_ask(k == 1 ? Num::C : k == 2 ? Num::B : Num::A);
-      return;
-    }
-    case 4:
-      if (random_between(1, 2) == 1) {
-        p.set(Num::A, ONE_NUMBER);
-        p.set(Num::B, random_between(0, 12));
-      } else {
-        p.set(Num::A, random_between(0, 12));
-        p.set(Num::B, ONE_NUMBER);
-      }
-      p.hide_and_ask(Num::C);
-      return;
-    default:  // level 1, and any level the menus never give
-      p.set(Num::A, random_between(0, 5));
-      p.set(Num::B, random_between(0, 5));
-      p.hide_and_ask(Num::C);
-      return;
-  }
+  pose_from_operands(p, [](std::int32_t a, std::int32_t b) { return a * b; });
 }
 
 // Every division gives 0 when the divisor is 0.
