@@ -21,7 +21,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps bench-deps docs-deps build run test fuzz bench screenshots install clean print-packages
+.PHONY: all deps test-deps bench-deps docs-deps build run test fuzz bench screenshots install clean print-packages print-build-packages
 
 all: build
 
@@ -44,16 +44,9 @@ build: deps
 run: build
 	./build/release/shell/sumwise
 
+# Every build and test, going on past a failure; the last line is the verdict.
 test: test-deps
-	cmake --preset debug >/dev/null
-	cmake --build --preset debug -j $(JOBS)
-	ctest --preset debug -j $(JOBS)
-	cmake --preset asan >/dev/null
-	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
-	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
-	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_TEST_SECONDS)
+	tools/test-all $(JOBS) $(FUZZ_TEST_SECONDS)
 
 fuzz: test-deps
 	cmake --preset fuzz >/dev/null
@@ -71,10 +64,13 @@ screenshots: build docs-deps
 	tools/screenshots.sh build/release/shell/sumwise docs
 
 install: build
-	cmake --install build/release $(if $(PREFIX),--prefix $(PREFIX))
+	cmake --install build/release --strip $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
 	rm -rf build
 
 print-packages:
 	@echo $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(DOCS_PACKAGES)
+
+print-build-packages:
+	@echo $(BUILD_PACKAGES)

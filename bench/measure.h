@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace sumwise::bench {
 

@@ -1,7 +1,7 @@
 // The platform interface: everything the program needs of the machine.  The
 // core talks to nothing else, so it runs the same against a real terminal
 // (platform/terminal) and against the in-memory backend used by the tests
-// (platform/headless.h).
+// (platform/headless/headless.h).
 #pragma once
 
 #include <array>
@@ -74,6 +74,12 @@ class Platform {
   // Sleeps until monotonic_now() reaches the deadline, without reading keys.
   // False when the run must end (a stop was requested meanwhile).
   virtual bool sleep_until(Millis deadline) = 0;
+
+  // An entry field with the Num Lock option calls this with true when its
+  // editing starts and false when it ends: the backend notes the lock's
+  // state and switches it on, then puts it back as it was.  A backend that
+  // cannot set the lock does nothing.
+  virtual void hold_num_lock(bool /*hold*/) {}
 
   // Local time of day, and seconds since 1970 for seeding the random numbers.
   virtual TimeOfDay time_of_day() = 0;

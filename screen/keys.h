@@ -66,6 +66,23 @@ constexpr KeyCode ctrl_f(int n) { return static_cast<KeyCode>(2560 + n); }
 constexpr KeyCode alt_f(int n) { return static_cast<KeyCode>(3072 + n); }
 constexpr KeyCode shift_f(int n) { return static_cast<KeyCode>(3584 + n); }
 
+// Shift or Ctrl with Esc, Enter, Space or keypad - and + has a code of its own
+// only when no further key is already waiting when it is read; otherwise it
+// reads as the plain key.  Every backend that can tell applies this.
+constexpr KeyCode unmodified(KeyCode k) {
+  switch (k) {
+    case SHIFT_ESC: case CTRL_ESC: return ESC;
+    case SHIFT_ENTER: case CTRL_ENTER: return ENTER;
+    case SHIFT_SPACE: case CTRL_SPACE: return ' ';
+    case SHIFT_KEYPAD_MINUS: return KEYPAD_MINUS;
+    case SHIFT_KEYPAD_PLUS: return KEYPAD_PLUS;
+    default: return k;
+  }
+}
+constexpr KeyCode as_read(KeyCode k, bool another_waiting) {
+  return another_waiting ? unmodified(k) : k;
+}
+
 constexpr bool is_digit(KeyCode k) { return k >= DIGIT_0 && k <= DIGIT_9; }
 constexpr bool is_character(KeyCode k) { return k < 256; }
 

@@ -410,4 +410,10 @@ std::optional<KeyCode> KeyDecoder::ss3_key(int modifier, char final) const {
   }
 }
 
+std::optional<int> KeyDecoder::mode_report(int mode) const {
+  for (const auto& [m, value] : mode_reports_)
+    if (m == mode) return value;
+  return std::nullopt;
+}
+
 }  // namespace sumwise::platform::terminal

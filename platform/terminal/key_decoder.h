@@ -68,6 +68,11 @@ class KeyDecoder {
   // and the keyboard-protocol flags reply (CSI ? flags u).
   [[nodiscard]] bool saw_device_attributes() const { return saw_da_; }
   [[nodiscard]] std::optional<int> keyboard_flags() const { return kbd_flags_; }
+  // The answer to a private-mode query (CSI ? mode $ p), by mode: 1 set,
+  // 2 reset, 0 unknown to the terminal (DECRPM: CSI ? mode ; value $ y).
+  [[nodiscard]] std::optional<int> mode_report(int mode) const;
+  // The cursor style the terminal reported (DECRQSS answer DCS 1 $ r N SP q ST).
+  [[nodiscard]] std::optional<int> cursor_style_report() const { return cursor_style_; }
 
  private:
   struct Byte {
@@ -107,6 +112,8 @@ class KeyDecoder {
   std::optional<std::uint64_t> last_taken_feed_;  // the feed of the last byte used up
   bool saw_da_ = false;
   std::optional<int> kbd_flags_;
+  std::vector<std::pair<int, int>> mode_reports_;
+  std::optional<int> cursor_style_;
 };
 
 }  // namespace sumwise::platform::terminal

@@ -12,7 +12,7 @@
 
 #include "drills/digit_font.h"
 #include "drills/flow.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screen/random.h"
 #include "screen/screen.h"
 #include "shell/settings.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "menus/menus.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screen/screen.h"
 #include "shell/settings.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/robustness/drill_view.h"
-#include "tests/terminal/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace sumwise::test {
 namespace {

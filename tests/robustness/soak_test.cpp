@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "shell/tallytot.h"

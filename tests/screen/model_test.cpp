@@ -2,7 +2,7 @@
 // display items and writing texts.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screen/desc.h"
 #include "screen/fields.h"
 #include "screen/screen.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "screen/screen.h"
 #include "screen/vars.h"
 #include "screens/level_screen.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/terminal/cp437.h"
-#include "tests/terminal/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace sumwise::test {
 namespace {

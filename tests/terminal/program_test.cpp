@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/terminal/pty_harness.h"
+#include "tests/support/pty_harness.h"
 
 namespace sumwise::test {
 namespace {
@@ -103,13 +103,11 @@ class InTerminal : public testing::Test {
   std::unique_ptr<PtyHarness> pty;
 };
 
-#define START_TITLE_OR_SKIP(...)                                                   \
-  do {                                                                             \
-    if (!start_title(__VA_ARGS__)) GTEST_SKIP() << "no title screen from sumwise"; \
-  } while (0)
+// A program that never shows its title has failed, not been skipped.
+#define START_TITLE(...) ASSERT_TRUE(start_title(__VA_ARGS__)) << "no title screen from sumwise:\n" << pty->dump()
 
 TEST_F(InTerminal, TitleScreen) {
-  START_TITLE_OR_SKIP();
+  START_TITLE();
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(pty->attr(1, c), 0x5E) << "row 1 col " << c;
   EXPECT_EQ(pty->attr(5, 9), 0x1F);  // the base: white on blue
   EXPECT_EQ(pty->text(11, 34, 51), " A - Add (+)      ");
@@ -121,7 +119,7 @@ TEST_F(InTerminal, TitleScreen) {
 }
 
 TEST_F(InTerminal, EscLeavesWithTheScreenAsBefore) {
-  START_TITLE_OR_SKIP();
+  START_TITLE();
   pty->send("\x1b");
   const auto status = pty->wait_exit();
   ASSERT_TRUE(status);
@@ -132,7 +130,7 @@ TEST_F(InTerminal, EscLeavesWithTheScreenAsBefore) {
 class Stops : public InTerminal, public testing::WithParamInterface<int> {};
 
 TEST_P(Stops, RestoreTheTerminalModes) {
-  START_TITLE_OR_SKIP();
+  START_TITLE();
   if (GetParam() == 0) pty->send("\x03");
   else pty->signal(GetParam());
   const auto status = pty->wait_exit();
@@ -148,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Program, Stops, testing::Values(0, SIGTERM, SIGHUP),
                          });
 
 TEST_F(InTerminal, HangUpEndsItPromptly) {
-  START_TITLE_OR_SKIP();
+  START_TITLE();
   pty->close_master();
   EXPECT_TRUE(pty->wait_exit());
 }
@@ -161,7 +159,7 @@ std::string snapshot(const PtyHarness& pty) {
 }
 
 TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactly) {
-  START_TITLE_OR_SKIP();
+  START_TITLE();
   pty->send("\x1b[B");  // something that is not the starting state
   pty->wait_until([] { return false; }, 200ms);
   const std::string before = snapshot(*pty);
@@ -174,14 +172,14 @@ TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactly) {
 TEST_F(InTerminal, StartingSmallShowsTheTitleOnceLargeEnough) {
   pty = std::make_unique<PtyHarness>(SUMWISE_PATH, options(20, 60));
   ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 25") != std::string::npos || !pty->running(); }));
-  if (!pty->running()) GTEST_SKIP() << "sumwise ended at once";
+  ASSERT_TRUE(pty->running()) << "sumwise ended at once:\n" << pty->dump();
   pty->resize(25, 80);
-  pty->wait_until([&] { return pty->text(1) == title_row() || !pty->running(); });
-  if (pty->text(1) != title_row()) GTEST_SKIP() << "no title screen from sumwise";
+  EXPECT_TRUE(pty->wait_until([&] { return pty->text(1) == title_row() || !pty->running(); }));
+  EXPECT_EQ(pty->text(1), title_row()) << pty->dump();
 }
 
 TEST_F(InTerminal, LevelWindowCastsAShadow) {
-  START_TITLE_OR_SKIP();
+  START_TITLE();
   const std::string under = pty->text(24, 26, 57);
   pty->send("\r");
   ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
@@ -250,7 +248,7 @@ int read_number(const PtyHarness& pty, int row, int col, int width = 2) {
 }
 
 TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
-  START_TITLE_OR_SKIP();
+  START_TITLE();
   pty->send("\r");  // Add
   ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
   pty->send("\r");  // level 1
