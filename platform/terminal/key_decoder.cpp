@@ -242,6 +242,9 @@ bool KeyDecoder::unfinished(std::size_t n) const {
   };
   using Kind = Introducer::Kind;
   const Introducer in = introducer(n);
+  // A lone 8-bit introducer is more likely a stray byte (a terminal in
+  // another code page) than a sequence read in two: it gets the short wait.
+  if (in.length == 1 && n == 1) return false;
   switch (in.kind) {
     case Kind::csi:
       if (in.length == 2 && n > 2 && bytes_[2].value == '[') return n < 4;  // the Linux console's F1-F5

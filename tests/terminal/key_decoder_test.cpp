@@ -604,6 +604,19 @@ TEST(KeyDecoder, EscPAndEscXAloneAreAltKeys) {
   EXPECT_EQ(d.next(Millis(50)), k::alt('P'));
 }
 
+TEST(KeyDecoder, AStray8BitIntroducerSwallowsNoLaterKey) {
+  for (const bool utf8 : {true, false}) {
+    for (const char* stray : {"\x9e", "\x9b", "\x90", "\x9d"}) {
+      KeyDecoder d(utf8);
+      d.feed(stray, Millis(0));
+      EXPECT_EQ(d.next(Millis(50)), std::nullopt);
+      d.feed("5", Millis(200));
+      d.feed("6", Millis(400));
+      EXPECT_EQ(drain(d, Millis(400)), (Keys{'5', '6'})) << int(stray[0] & 0xFF) << " utf8 " << utf8;
+    }
+  }
+}
+
 TEST(KeyDecoder, ASequenceCutsOffAStringAndIsDecoded) {
   EXPECT_EQ(decode("\x1b]11;rgb\x1b[A"), Keys{k::UP});
   EXPECT_EQ(decode("\x1bP1$r\x1b[B"), Keys{k::DOWN});
