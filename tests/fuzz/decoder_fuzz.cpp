@@ -6,7 +6,7 @@
 // a pause is consumed whole and noted, and makes no key.
 //
 // The input: a first byte of options (UTF-8 or Latin-1, the Linux console's
-// keypad, a few terminfo strings), then chunks, each a header byte (the gap
+// keypad, a few terminfo strings, the Backspace key's byte), then chunks, each a header byte (the gap
 // before it and its length) and its bytes.
 #include <array>
 #include <chrono>
@@ -43,12 +43,10 @@ struct Terminfo {
   std::string_view bytes;
   sumwise::keys::KeyCode code;
 };
-constexpr std::array<Terminfo, 6> TERMINFO{{{"\x1bOH", sumwise::keys::HOME},
+constexpr std::array<Terminfo, 4> TERMINFO{{{"\x1bOH", sumwise::keys::HOME},
                                             {"\x1b[1~", sumwise::keys::HOME},
                                             {"\x1b[4~", sumwise::keys::END},
-                                            {"\x1b[[A", sumwise::keys::f(1)},
-                                            {"\x7f", sumwise::keys::BACKSPACE},
-                                            {"\x1b", sumwise::keys::ESC}}};
+                                            {"\x1b[[A", sumwise::keys::f(1)}}};
 
 // Answers a terminal sends, and what each must leave noted.
 struct Answer {
@@ -73,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < TERMINFO.size(); ++i) {
     if ((options & (4u << i)) != 0) decoder.add_sequence(TERMINFO[i].bytes, TERMINFO[i].code);
   }
+  if ((options & 64) != 0) decoder.set_backspace(0x7F);
+  if ((options & 128) != 0) decoder.set_backspace(0x08);
 
   Millis now{0};
   std::size_t fed = 0, keys = 0;

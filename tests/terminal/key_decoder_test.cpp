@@ -174,6 +174,66 @@ const Case SEQUENCES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Sequences, testing::ValuesIn(SEQUENCES));
 
+// Recorded from the terminals themselves (xterm 379 with modifyOtherKeys
+// mode 2; tmux 3.3a with extended keys inside it), each key on its own, the
+// Backspace key sending DEL as the terminal's erase character.
+const Case RECORDED[] = {
+    {"xterm mode 2", "Ctrl-Esc", "\x1b[27;5;27~", k::CTRL_ESC},
+    {"xterm mode 2", "Shift-Esc", "\x1b[27;2;27~", k::SHIFT_ESC},
+    {"xterm mode 2", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"xterm mode 2", "Shift-Backspace", "\x1b[27;2;127~", k::SHIFT_BACKSPACE},
+    {"xterm mode 2", "Backspace", "\x7f", k::BACKSPACE},
+    {"xterm mode 2", "Ctrl-Enter", "\x1b[27;5;13~", k::CTRL_ENTER},
+    {"xterm mode 2", "Shift-Enter", "\x1b[27;2;13~", k::SHIFT_ENTER},
+    {"xterm mode 2", "Ctrl-Space", "\x1b[27;5;32~", k::CTRL_SPACE},
+    {"xterm mode 2", "Shift-Space", "\x1b[27;2;32~", k::SHIFT_SPACE},
+    {"xterm mode 2", "Shift-a", "\x1b[27;2;65~", 'A'},
+    {"xterm mode 2", "Ctrl-i", "\x1b[27;5;105~", k::TAB},
+    {"xterm mode 2", "Tab", "\t", k::TAB},
+    {"xterm mode 2", "Ctrl-m", "\x1b[27;5;109~", k::ENTER},
+    {"xterm mode 2", "Ctrl-[", "\x1b[27;5;91~", k::ESC},
+    {"xterm mode 2", "Ctrl-h, as its byte without mode 2", "\x1b[27;5;104~", k::CTRL_BACKSPACE},
+    {"xterm mode 2", "Ctrl-1", "\x1b[27;5;49~", k::ctrl('1')},
+    {"xterm mode 2", "Alt-a", "\x1b[27;3;97~", k::alt('A')},
+    {"xterm mode 2", "Ctrl-Shift-a", "\x1b[27;6;65~", k::ctrl('A')},
+    {"tmux", "Ctrl-Enter", "\x1b[13;5u", k::CTRL_ENTER},
+    {"tmux", "Shift-Enter", "\x1b[13;2u", k::SHIFT_ENTER},
+    {"tmux", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"tmux", "Ctrl-Space", "", k::CTRL_SPACE},  // NUL
+    {"tmux", "Ctrl-1", "\x1b[49;5u", k::ctrl('1')},
+};
+
+class Recorded : public testing::TestWithParam<Case> {};
+
+TEST_P(Recorded, DecodeToTheirKey) {
+  const Case& c = GetParam();
+  KeyDecoder d;
+  d.set_backspace(0x7F);
+  // A NUL does not survive as a C string: a case with empty bytes stands for it.
+  const std::string bytes = *c.bytes == '\0' ? std::string(1, '\0') : std::string(c.bytes);
+  d.feed(bytes, Millis(0));
+  EXPECT_EQ(drain(d), Keys{c.code});
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Recorded, testing::ValuesIn(RECORDED));
+
+TEST(KeyDecoder, TheByteBackspaceDoesNotSendIsCtrlBackspace) {
+  const struct {
+    std::optional<unsigned char> backspace;
+    Keys bs_then_del;
+  } cases[] = {
+      {std::nullopt, {k::BACKSPACE, k::BACKSPACE}},
+      {0x7F, {k::CTRL_BACKSPACE, k::BACKSPACE}},
+      {0x08, {k::BACKSPACE, k::CTRL_BACKSPACE}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    if (c.backspace) d.set_backspace(*c.backspace);
+    d.feed("\x08\x7f", Millis(0));
+    EXPECT_EQ(drain(d), c.bs_then_del) << (c.backspace ? int(*c.backspace) : -1);
+  }
+}
+
 TEST(KeyDecoder, SingleBytes) {
   const std::pair<std::string, k::KeyCode> cases[] = {
       {"a", 'a'},
