@@ -174,9 +174,11 @@ const Case SEQUENCES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Sequences, testing::ValuesIn(SEQUENCES));
 
-// Recorded from the terminals themselves (xterm 379 with modifyOtherKeys
-// mode 2; tmux 3.3a with extended keys inside it), each key on its own, the
-// Backspace key sending DEL as the terminal's erase character.
+// Recorded from the terminals themselves, each key on its own, the
+// Backspace key sending DEL as the terminal's erase character: xterm 379
+// with modifyOtherKeys mode 2, tmux 3.3a with extended keys inside it,
+// mlterm 3.9 with mode 2, kitty 0.26 with the keyboard protocol, and
+// rxvt-unicode, st, VTE, alacritty 0.11 and GNU screen, which send bytes.
 const Case RECORDED[] = {
     {"xterm mode 2", "Ctrl-Esc", "\x1b[27;5;27~", k::CTRL_ESC},
     {"xterm mode 2", "Shift-Esc", "\x1b[27;2;27~", k::SHIFT_ESC},
@@ -201,6 +203,17 @@ const Case RECORDED[] = {
     {"tmux", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
     {"tmux", "Ctrl-Space", "", k::CTRL_SPACE},  // NUL
     {"tmux", "Ctrl-1", "\x1b[49;5u", k::ctrl('1')},
+    {"mlterm mode 2", "Ctrl-Backspace", "\x1b[8;5u", k::CTRL_BACKSPACE},
+    {"mlterm mode 2", "Shift-Backspace", "\x1b[8;2u", k::SHIFT_BACKSPACE},
+    {"mlterm mode 2", "Shift-Esc", "\x1b[27;2u", k::SHIFT_ESC},
+    {"mlterm mode 2", "Shift-Space", "\x1b[32;2u", k::SHIFT_SPACE},
+    {"mlterm mode 2", "Ctrl-[", "\x1b[91;5u", k::ESC},
+    {"kitty", "Shift-Backspace", "\x1b[127;2u", k::SHIFT_BACKSPACE},
+    {"kitty", "Ctrl-i", "\x1b[105;5u", k::TAB},
+    {"kitty", "Ctrl-Space", "\x1b[32;5u", k::CTRL_SPACE},
+    {"rxvt-unicode, st, VTE, alacritty, screen", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"st", "Shift-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"alacritty", "keypad Enter", "\n", k::ENTER},
 };
 
 class Recorded : public testing::TestWithParam<Case> {};
