@@ -254,8 +254,10 @@ bool KeyDecoder::unfinished(std::size_t n) const {
       return all_in(in.length, 0x20, 0x3F);  // parameters, no final byte yet
     case Kind::ss3: return all_in(in.length, 0x30, 0x3F);  // a modifier, no final byte yet
     case Kind::string:
-      // Esc P and Esc X alone are Alt-P and Alt-X: a string needs its body.
-      if (in.length == 2 && n == 2 && (in.letter == 'P' || in.letter == 'X')) return false;
+      // A terminal writes an answer whole, so a string needs its body to
+      // wait the longer time: Esc P and Esc X alone are Alt-P and Alt-X, and
+      // Alt-] or Alt-_ (no key) swallows no key typed after it.
+      if (n == in.length) return false;
       for (std::size_t i = in.length; i < n; ++i) {
         const unsigned char b = bytes_[i].value;
         if (b == ESC) return i == n - 1;  // the start of the terminator, or an end

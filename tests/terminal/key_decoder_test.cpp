@@ -677,15 +677,17 @@ TEST(KeyDecoder, EscPAndEscXAloneAreAltKeys) {
   EXPECT_EQ(d.next(Millis(50)), k::alt('P'));
 }
 
-TEST(KeyDecoder, AStray8BitIntroducerSwallowsNoLaterKey) {
+TEST(KeyDecoder, AStrayIntroducerSwallowsNoLaterKey) {
+  // A byte that could begin a string or sequence, then keys typed a while
+  // later: Alt-], Alt-_, or a terminal in another code page.
   for (const bool utf8 : {true, false}) {
-    for (const char* stray : {"\x9e", "\x9b", "\x90", "\x9d"}) {
+    for (const char* stray : {"\x9e", "\x9b", "\x90", "\x9d", "\x1b]", "\x1b_", "\x1b^"}) {
       KeyDecoder d(utf8);
       d.feed(stray, Millis(0));
       EXPECT_EQ(d.next(Millis(50)), std::nullopt);
       d.feed("5", Millis(200));
       d.feed("6", Millis(400));
-      EXPECT_EQ(drain(d, Millis(400)), (Keys{'5', '6'})) << int(stray[0] & 0xFF) << " utf8 " << utf8;
+      EXPECT_EQ(drain(d, Millis(400)), (Keys{'5', '6'})) << stray + (stray[0] == '\x1b') << " utf8 " << utf8;
     }
   }
 }
