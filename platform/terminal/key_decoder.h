@@ -113,8 +113,8 @@ class KeyDecoder {
   [[nodiscard]] Introducer introducer(std::size_t avail) const;
   // How many bytes from the front belong together by their arrival times.
   [[nodiscard]] std::size_t joined() const;
-  // Whether the first n bytes begin a control sequence or a UTF-8 character
-  // without finishing it.
+  // Whether the first n bytes begin a control sequence, a string, a mouse
+  // report or a UTF-8 character without finishing it.
   [[nodiscard]] bool unfinished(std::size_t n) const;
   // Whether the first n bytes may wait the longer time for the rest.
   [[nodiscard]] bool may_wait_long(std::size_t n) const;
