@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/headless/headless.h"
 #include "screen/desc.h"
 #include "screen/screen.h"
@@ -35,7 +37,7 @@ constexpr Item PLAIN_MENU_ITEMS[] = {
     MenuField{1, 1, "CHOICE"},
     MenuItem{2, 2, "one"},
     MenuItem{3, 2, "two"},
-    EntryField{4, 4, Picture{2}, "NUMBER", Colour::of(0x11), std::nullopt, {.required = true}},
+    EntryField{4, 4, Picture{2}, "NUMBER", Colour::of(0x11), std::nullopt, {.num_lock = true, .required = true}},
 };
 constexpr ScreenDesc PLAIN{{25, 80, 1, 1, 0x1F, false}, PLAIN_MENU_ITEMS};
 
@@ -167,6 +169,7 @@ TEST_F(FieldEntry, StoreFieldsCopiesTheHighlightedItemAndTheDigitsShown) {
 TEST_F(FieldEntry, CompleteScreenChoosesAndAcceptsWithoutReadingKeys) {
   number = 5;
   auto s = open();
+  const platform::Cells opened = display();
   select_field(MENU);
   complete_screen();
   for (const int want : {MENU, NUMBER, WIDE}) {
@@ -174,6 +177,7 @@ TEST_F(FieldEntry, CompleteScreenChoosesAndAcceptsWithoutReadingKeys) {
     EXPECT_EQ(completed_field(), want);
     EXPECT_EQ(last_key(), 0);
   }
+  EXPECT_EQ(display(), opened) << "nothing is drawn";
   EXPECT_EQ(menu_choice(), 1);  // what the menu chose; numeric fields leave it
   EXPECT_EQ(choice.value(), " A - Apple  ");
   EXPECT_EQ(number, 5);
@@ -415,6 +419,109 @@ TEST(ProgramFields, NumericKeys) {
     EXPECT_EQ(r.value(), t.stored);
     const bool gives_up = t.last == UP || t.last == ESC;
     EXPECT_EQ(completed_field(), gives_up ? 1 : NUMBER_FIELD);
+  }
+}
+
+// Num Lock is held from the moment a field with the option is edited until
+// it ends, however it ends; a field that is never edited does not touch it.
+TEST(ProgramFields, NumLockIsHeldWhileAFieldWithTheOptionIsEdited) {
+  using Holds = std::vector<bool>;
+  const Holds ONCE{true, false};
+  struct Case {
+    const char* what;
+    std::function<void(ProgramField&)> wait;
+    Holds holds;
+  };
+  const auto keys = [](std::vector<KeyCode> k) {
+    return [k](ProgramField& r) {
+      for (const KeyCode key : k) r.h.push_key(key);
+      accept_field();
+    };
+  };
+  const Case cases[] = {
+      {"accepted", keys({'5', ENTER}), ONCE},
+      {"ended by an alert key",
+       [](ProgramField& r) {
+         add_alert_keys(ESC);
+         r.h.push_key(ESC);
+         accept_field();
+       },
+       ONCE},
+      {"given up", keys({UP}), ONCE},
+      {"started again by Esc, then accepted", keys({'5', ESC, ENTER}), ONCE},
+      {"started again after refusing 0, then accepted",
+       [](ProgramField& r) {
+         auto inner = open_screen(PLAIN, {bind("CHOICE", r.level_text), bind("NUMBER", r.one_number)});
+         select_field(2);
+         r.h.push_keys({ENTER, '4', ENTER});
+         accept_field();
+       },
+       ONCE},
+      {"the run ended while it waited",
+       [](ProgramField&) { EXPECT_THROW(accept_field(), RunEnded); }, ONCE},
+      {"accepted by complete-all",
+       [](ProgramField& r) {
+         r.one_number = 5;
+         complete_screen();
+         accept_field();
+       },
+       {}},
+      {"complete-all giving way to a required 0",
+       [](ProgramField& r) {
+         auto inner = open_screen(PLAIN, {bind("CHOICE", r.level_text), bind("NUMBER", r.one_number)});
+         select_field(2);
+         complete_screen();
+         r.h.push_keys({'4', ENTER});
+         accept_field();
+       },
+       ONCE},
+      {"a field without the option",
+       [](ProgramField& r) {
+         auto inner = open_screen(SCREEN, {bind("CHOICE", r.level_text), bind("NUMBER", r.one_number),
+                                           bind("WIDE", r.c)});
+         select_field(NUMBER);
+         r.h.push_key(ENTER);
+         accept_field();
+       },
+       {}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    ProgramField r(Entry::level);
+    clear_alert_keys();
+    select_field(NUMBER_FIELD);
+    t.wait(r);
+    EXPECT_EQ(r.h.num_lock_holds(), t.holds);
+  }
+}
+
+TEST(ProgramFields, EveryEntryFieldOfTheProgramHoldsNumLock) {
+  struct Screen {
+    const char* name;
+    const ScreenDesc* desc;
+    std::vector<int> fields;
+  };
+  const Screen program[] = {
+      {"level window", &screens::LEVEL_SCREEN, {4}},
+      {"addition", &screens::ADDITION_SCREEN, {2, 3, 4}},
+      {"subtraction", &screens::SUBTRACTION_SCREEN, {2, 3, 4}},
+      {"multiplication", &screens::MULTIPLY_SCREEN, {2, 3, 4}},
+      {"division", &screens::DIVISION_SCREEN, {2, 3, 4}},
+  };
+  for (const Screen& p : program) {
+    for (const int field : p.fields) {
+      SCOPED_TRACE(std::string(p.name) + ", field " + std::to_string(field));
+      platform::Headless h{ENTER};
+      Session session{h};
+      TextVar text{32};
+      Int16 a, b, c;
+      auto s = open_screen(*p.desc, {bind("LEVEL_MENU_TEXT", text), bind("ONE_NUMBER", a), bind("A", a),
+                                     bind("B", b), bind("C", c)});
+      select_field(field);
+      accept_field();
+      EXPECT_EQ(completed_field(), field);
+      EXPECT_EQ(h.num_lock_holds(), (std::vector<bool>{true, false}));
+    }
   }
 }
 
