@@ -37,7 +37,8 @@ constexpr Item PLAIN_MENU_ITEMS[] = {
     MenuField{1, 1, "CHOICE"},
     MenuItem{2, 2, "one"},
     MenuItem{3, 2, "two"},
-    EntryField{4, 4, Picture{2}, "NUMBER", Colour::of(0x11), std::nullopt, {.num_lock = true, .required = true}},
+    EntryField{
+        4, 4, Picture{2}, "NUMBER", Colour::of(0x11), std::nullopt, {.num_lock = true, .required = true}},
 };
 constexpr ScreenDesc PLAIN{{25, 80, 1, 1, 0x1F, false}, PLAIN_MENU_ITEMS};
 
@@ -251,7 +252,8 @@ struct ProgramField {
 
   OpenScreen open(Entry e) {
     if (e == Entry::level) {
-      return open_screen(screens::LEVEL_SCREEN, {bind("LEVEL_MENU_TEXT", level_text), bind("ONE_NUMBER", one_number)});
+      return open_screen(screens::LEVEL_SCREEN,
+                         {bind("LEVEL_MENU_TEXT", level_text), bind("ONE_NUMBER", one_number)});
     }
     return open_screen(screens::MULTIPLY_SCREEN, {bind("A", a), bind("B", b), bind("C", c)});
   }
@@ -304,33 +306,32 @@ TEST(ProgramFields, NumericKeys) {
       {"a first Space replaces the value too", LEVEL, 42, FRESH, {' '}, " 0", BLOCK, 2, 0, 0},
       {"Backspace removes the last digit", LEVEL, 0, FRESH, {'8', '7', BACKSPACE}, " 8", BLOCK, 2, 0, 8},
       {"Backspace on a blank field", LEVEL, 0, FRESH, {BACKSPACE}, "  ", BLOCK, 2, 0, 0},
-      {"Backspace first: the first digit still replaces", LEVEL, 42, FRESH, {BACKSPACE, '7'}, " 7", BLOCK, 2, 0, 7},
-      {"keys without a use beep", LEVEL, 6, FRESH, {CTRL_ENTER, CTRL_ESC, 'x', DEL, f(1)}, " 6", BLOCK, 2, 5, 6},
+      {"Backspace, then the first digit replaces", LEVEL, 42, FRESH, {BACKSPACE, '7'}, " 7", BLOCK, 2, 0, 7},
+      {"keys without a use", LEVEL, 6, FRESH, {CTRL_ENTER, CTRL_ESC, 'x', DEL, f(1)}, " 6", BLOCK, 2, 5, 6},
       {"a refused key does not end the first-digit rule", LEVEL, 42, FRESH, {'x', '7'}, " 7", BLOCK, 2, 1, 7},
       {"Tab in the last column only beeps", LEVEL, 42, FRESH, {TAB}, "42", BLOCK, 2, 1, 42},
-      {"Tab first: the first digit still replaces", LEVEL, 42, FRESH, {TAB, '7'}, " 7", BLOCK, 2, 1, 7},
+      {"Tab, then the first digit replaces", LEVEL, 42, FRESH, {TAB, '7'}, " 7", BLOCK, 2, 1, 7},
       {"Shift-Tab moves the block back", LEVEL, 42, FRESH, {SHIFT_TAB}, "42", BLOCK, 1, 0, 42},
-      {"Shift-Tab in the first column beeps", LEVEL, 42, FRESH, {SHIFT_TAB, SHIFT_TAB}, "42", BLOCK, 1, 1, 42},
+      {"Shift-Tab in column 1 beeps", LEVEL, 42, FRESH, {SHIFT_TAB, SHIFT_TAB}, "42", BLOCK, 1, 1, 42},
       {"digits still enter on the right", LEVEL, 42, FRESH, {SHIFT_TAB, '7', '5'}, "75", BLOCK, 1, 0, 75},
       {"Ctrl-End blanks from the cursor", LEVEL, 42, FRESH, {SHIFT_TAB, CTRL_END}, "  ", BLOCK, 1, 0, 0},
       {"Home goes back to the last column", LEVEL, 42, FRESH, {SHIFT_TAB, HOME}, "42", BLOCK, 2, 0, 42},
-      {"Home first: the first digit still replaces", LEVEL, 42, FRESH, {HOME, '7'}, " 7", BLOCK, 2, 0, 7},
+      {"Home, then the first digit replaces", LEVEL, 42, FRESH, {HOME, '7'}, " 7", BLOCK, 2, 0, 7},
       {"Ctrl-End blanks the last column", LEVEL, 42, FRESH, {CTRL_END}, "4 ", BLOCK, 2, 0, 4},
-      {"Ctrl-End first: the first digit still replaces", LEVEL, 42, FRESH, {CTRL_END, '7'}, " 7", BLOCK, 2, 0, 7},
+      {"Ctrl-End, then the first digit replaces", LEVEL, 42, FRESH, {CTRL_END, '7'}, " 7", BLOCK, 2, 0, 7},
       {"Ctrl-Home blanks the field", LEVEL, 42, FRESH, {CTRL_HOME}, "  ", BLOCK, 2, 0, 0},
       {"Ctrl-Home, then digits", LEVEL, 42, FRESH, {CTRL_HOME, '5', '6'}, "56", BLOCK, 2, 0, 56},
       // Positional mode.
       {"Ins switches to the first column", LEVEL, 42, FRESH, {INS}, "42", UNDER, 1, 0, 42},
       {"a positional digit replaces and moves right", LEVEL, 42, FRESH, {INS, '5'}, "52", UNDER, 2, 0, 52},
-      {"positional digits overwrite and move right", LEVEL, 42, FRESH, {HOME, LEFT, '1', '3'}, "13", UNDER, 2, 0, 13},
+      {"positional digits overwrite", LEVEL, 42, FRESH, {HOME, LEFT, '1', '3'}, "13", UNDER, 2, 0, 13},
       {"Left switches to positional mode", LEVEL, 42, FRESH, {LEFT}, "42", UNDER, 1, 0, 42},
       {"Left, then a digit", LEVEL, 42, FRESH, {LEFT, '9'}, "92", UNDER, 2, 0, 92},
       {"Left in the first column beeps", LEVEL, 42, FRESH, {LEFT, LEFT}, "42", UNDER, 1, 1, 42},
       {"Right in the last column switches and beeps", LEVEL, 42, FRESH, {RIGHT}, "42", UNDER, 2, 1, 42},
       {"Right, then a digit", LEVEL, 42, FRESH, {RIGHT, '7'}, "47", UNDER, 2, 1, 47},
       {"End goes to the last column", LEVEL, 42, FRESH, {END}, "42", UNDER, 2, 0, 42},
-      {"positional Backspace blanks the column before", LEVEL, 42, FRESH, {END, RIGHT, BACKSPACE}, " 2", UNDER, 1, 1,
-       2},
+      {"positional Backspace", LEVEL, 42, FRESH, {END, RIGHT, BACKSPACE}, " 2", UNDER, 1, 1, 2},
       {"Backspace in the first column beeps", LEVEL, 42, FRESH, {LEFT, BACKSPACE}, "42", UNDER, 1, 1, 42},
       {"Tab moves right", LEVEL, 42, FRESH, {LEFT, TAB}, "42", UNDER, 2, 0, 42},
       {"Tab in the last column beeps", LEVEL, 42, FRESH, {END, TAB}, "42", UNDER, 2, 1, 42},
@@ -341,10 +342,10 @@ TEST(ProgramFields, NumericKeys) {
       {"Ins twice: the first digit still replaces", LEVEL, 42, FRESH, {INS, INS, '7'}, " 7", BLOCK, 2, 0, 7},
       {"Left, Ins: the first digit still replaces", LEVEL, 42, FRESH, {LEFT, INS, '7'}, " 7", BLOCK, 2, 0, 7},
       {"a positional digit counts as typed", LEVEL, 42, FRESH, {LEFT, '9', INS, '7'}, "92", BLOCK, 2, 1, 92},
-      {"a blank first column makes room", LEVEL, 42, FRESH, {LEFT, '9', BACKSPACE, INS, '7'}, "27", BLOCK, 2, 0, 27},
+      {"a blank makes room", LEVEL, 42, FRESH, {LEFT, '9', BACKSPACE, INS, '7'}, "27", BLOCK, 2, 0, 27},
       // Esc and Up.
       {"Esc after typing brings the start value back", LEVEL, 42, FRESH, {'1', ESC}, "42", BLOCK, 2, 0, 42},
-      {"after that Esc the first digit replaces again", LEVEL, 42, FRESH, {'1', ESC, '7'}, " 7", BLOCK, 2, 0, 7},
+      {"after it the first digit replaces", LEVEL, 42, FRESH, {'1', ESC, '7'}, " 7", BLOCK, 2, 0, 7},
       {"Esc brings the starting mode back", LEVEL, 42, FRESH, {LEFT, '9', ESC}, "42", BLOCK, 2, 0, 42},
       {"retyping the start value is a change", LEVEL, 42, FRESH, {'4', '2', ESC}, "42", BLOCK, 2, 0, 42},
       {"Esc after cursor moves only gives up", LEVEL, 42, FRESH, {LEFT}, "42", UNDER, 1, 0, 42, ESC},
@@ -374,11 +375,11 @@ TEST(ProgramFields, NumericKeys) {
       {"positional in column 1", DRILL, 56, FRESH, {INS, '1'}, "156", UNDER, 2, 0, 156},
       {"positional in column 2", DRILL, 56, FRESH, {INS, '1', '2'}, "126", UNDER, 3, 0, 126},
       {"positional in column 3", DRILL, 56, FRESH, {INS, '1', '2', '3'}, "123", UNDER, 3, 0, 123},
-      {"positional past the last column", DRILL, 56, FRESH, {INS, '1', '2', '3', '4'}, "124", UNDER, 3, 0, 124},
+      {"positional past column 3", DRILL, 56, FRESH, {INS, '1', '2', '3', '4'}, "124", UNDER, 3, 0, 124},
       {"Left from the last column", DRILL, 56, FRESH, {LEFT, '9'}, " 96", UNDER, 3, 0, 96},
       {"Tab walks the columns", DRILL, 5, FRESH, {INS, TAB, TAB}, "  5", UNDER, 3, 0, 5},
       {"and beeps past the last", DRILL, 5, FRESH, {INS, TAB, TAB, TAB}, "  5", UNDER, 3, 1, 5},
-      {"Shift-Tab walks the block back", DRILL, 56, FRESH, {SHIFT_TAB, SHIFT_TAB, '7'}, "  7", BLOCK, 1, 0, 7},
+      {"Shift-Tab moves the block", DRILL, 56, FRESH, {SHIFT_TAB, SHIFT_TAB, '7'}, "  7", BLOCK, 1, 0, 7},
       {"a blank between digits is no digit", DRILL, 123, FRESH, {END, BACKSPACE}, "1 3", UNDER, 2, 0, 13},
       {"- stores the value negative", DRILL, 12, FRESH, {}, " 12", BLOCK, 3, 0, -12, '-'},
       {"keypad - likewise", DRILL, 0, FRESH, {'5'}, "  5", BLOCK, 3, 0, -5, KEYPAD_MINUS},
@@ -457,8 +458,7 @@ TEST(ProgramFields, NumLockIsHeldWhileAFieldWithTheOptionIsEdited) {
          accept_field();
        },
        ONCE},
-      {"the run ended while it waited",
-       [](ProgramField&) { EXPECT_THROW(accept_field(), RunEnded); }, ONCE},
+      {"the run ended while it waited", [](ProgramField&) { EXPECT_THROW(accept_field(), RunEnded); }, ONCE},
       {"accepted by complete-all",
        [](ProgramField& r) {
          r.one_number = 5;
@@ -477,8 +477,8 @@ TEST(ProgramFields, NumLockIsHeldWhileAFieldWithTheOptionIsEdited) {
        ONCE},
       {"a field without the option",
        [](ProgramField& r) {
-         auto inner = open_screen(SCREEN, {bind("CHOICE", r.level_text), bind("NUMBER", r.one_number),
-                                           bind("WIDE", r.c)});
+         auto inner = open_screen(
+             SCREEN, {bind("CHOICE", r.level_text), bind("NUMBER", r.one_number), bind("WIDE", r.c)});
          select_field(NUMBER);
          r.h.push_key(ENTER);
          accept_field();
