@@ -1,5 +1,6 @@
 // Field entry: which field each wait takes, the three kinds of field, alert
-// keys and the complete-all flag, driven by scripted keys.
+// keys and the complete-all flag, every key of the program's number fields
+// and their hold on Num Lock, driven by scripted keys.
 #include "screen/fields.h"
 
 #include <gtest/gtest.h>
