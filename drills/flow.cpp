@@ -294,8 +294,7 @@ class Drill {
     }
     p_.remove_underline();
     // First the quotient, then the product, each a double: 29 of 100 is 28 %.
-    const double quotient = PROBLEMS == 0 ? 0.0 : static_cast<double>(SCORE) / static_cast<double>(PROBLEMS);
-    const double product = quotient * 100.0;
+    const double product = quotient(SCORE, PROBLEMS) * 100.0;
     PERCENT = static_cast<std::int32_t>(std::trunc(product));
     MESSAGE = screen::centre_text(std::string(FINAL_TEXT) + std::to_string(PERCENT) + std::string(PERCENT_TEXT),
                                   MESSAGE_WIDTH);

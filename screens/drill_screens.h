@@ -162,4 +162,21 @@ inline constexpr screen::ScreenDesc SUBTRACTION_SCREEN{DRILL_FRAME, SUBTRACTION_
 inline constexpr screen::ScreenDesc MULTIPLY_SCREEN{DRILL_FRAME, MULTIPLY_ITEMS};
 inline constexpr screen::ScreenDesc DIVISION_SCREEN{DRILL_FRAME, DIVISION_ITEMS};
 
+namespace drill_detail {
+// The fields in the order the drill flow selects them, entries A, B and C
+// one after another, and the display items the flow assigns.
+constexpr bool has_drill_fields(const screen::ScreenDesc& d) {
+  using namespace screen;
+  return is_pass_through(d.items, DRILL_START_FIELD) && is_entry_bound_to(d.items, DRILL_ENTRY_A_FIELD, "A") &&
+         is_entry_bound_to(d.items, DRILL_ENTRY_A_FIELD + 1, "B") &&
+         is_entry_bound_to(d.items, DRILL_ENTRY_A_FIELD + 2, "C") && DRILL_ENTRY_A_FIELD + 3 == DRILL_END_FIELD &&
+         is_pass_through(d.items, DRILL_END_FIELD) && field_index(d.items, DRILL_END_FIELD + 1) == d.items.size() &&
+         has_display_item(d.items, "MESSAGE") && has_display_item(d.items, "SCORE") &&
+         has_display_item(d.items, "PROBLEMS");
+}
+}  // namespace drill_detail
+
+static_assert(drill_detail::has_drill_fields(ADDITION_SCREEN) && drill_detail::has_drill_fields(SUBTRACTION_SCREEN) &&
+              drill_detail::has_drill_fields(MULTIPLY_SCREEN) && drill_detail::has_drill_fields(DIVISION_SCREEN));
+
 }  // namespace sumwise::screens
