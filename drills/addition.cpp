@@ -37,11 +37,9 @@ constexpr Operation ADDITION_DRILL{
     .limit_warning = "Can not be greater than 87",
 };
 
-// The largest sum at level 4 is the limit plus the largest other operand:
-// the limit is the largest number whose sums C's cells still show.
-static_assert(ADDITION_DRILL.one_number_limit + LEVEL_4_OTHER_MAX == largest_shown(ADDITION_DRILL, Num::C));
-static_assert(warns_of(ADDITION_DRILL.limit_warning, ADDITION_DRILL.one_number_limit));
-static_assert(digits_match(ADDITION_DRILL, screens::ADDITION_LOOK));
+// The largest sum at level 4 is the limit plus the largest other operand.
+static_assert(largest_sum_fits(ADDITION_DRILL, Num::C));
+static_assert(agrees_with(ADDITION_DRILL, screens::ADDITION_LOOK));
 
 }  // namespace sumwise::drills
 

@@ -87,14 +87,10 @@ constexpr Operation DIVISION_DRILL{
     .limit_warning = "Can not be greater than 83",
 };
 
-// At level 4 the limit is the divisor and the largest dividend the limit
-// times the largest quotient: the limit is the largest whose dividends A's
-// cells show.
-constexpr std::int32_t LARGEST_DIVIDEND = DIVISION_DRILL.one_number_limit * LEVEL_4_OTHER_MAX;
-static_assert(LARGEST_DIVIDEND <= largest_shown(DIVISION_DRILL, Num::A) &&
-              LARGEST_DIVIDEND + LEVEL_4_OTHER_MAX > largest_shown(DIVISION_DRILL, Num::A));
-static_assert(warns_of(DIVISION_DRILL.limit_warning, DIVISION_DRILL.one_number_limit));
-static_assert(digits_match(DIVISION_DRILL, screens::DIVISION_LOOK));
+// At level 4 the limit is the divisor, and the largest dividend the limit
+// times the largest quotient.
+static_assert(largest_product_fits(DIVISION_DRILL, Num::A));
+static_assert(agrees_with(DIVISION_DRILL, screens::DIVISION_LOOK));
 
 }  // namespace sumwise::drills
 

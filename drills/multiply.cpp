@@ -40,13 +40,9 @@ constexpr Operation MULTIPLY_DRILL{
     .limit_warning = "Can not be greater than 83",
 };
 
-// The largest product at level 4 is the limit times the largest other
-// factor: the limit is the largest number whose products C's cells show.
-constexpr std::int32_t LARGEST_PRODUCT = MULTIPLY_DRILL.one_number_limit * LEVEL_4_OTHER_MAX;
-static_assert(LARGEST_PRODUCT <= largest_shown(MULTIPLY_DRILL, Num::C) &&
-              LARGEST_PRODUCT + LEVEL_4_OTHER_MAX > largest_shown(MULTIPLY_DRILL, Num::C));
-static_assert(warns_of(MULTIPLY_DRILL.limit_warning, MULTIPLY_DRILL.one_number_limit));
-static_assert(digits_match(MULTIPLY_DRILL, screens::MULTIPLY_LOOK));
+// The largest product at level 4 is the limit times the largest other factor.
+static_assert(largest_product_fits(MULTIPLY_DRILL, Num::C));
+static_assert(agrees_with(MULTIPLY_DRILL, screens::MULTIPLY_LOOK));
 
 }  // namespace sumwise::drills
 

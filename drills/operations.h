@@ -35,14 +35,6 @@ constexpr std::int32_t largest_shown(int digits) {
 
 constexpr std::int32_t largest_shown(const Operation& op, Num n) { return largest_shown(op.places[index(n)].digits); }
 
-// Each number holds as many digits as its entry on the drill screen takes.
-constexpr bool digits_match(const Operation& op, const screens::DrillLook& look) {
-  for (const Num n : ALL_NUMS) {
-    if (op.places[index(n)].digits != look.entry_width[index(n)]) return false;
-  }
-  return true;
-}
-
 // Whether a warning states exactly this limit.
 inline constexpr std::string_view LIMIT_WARNING_START = "Can not be greater than ";
 constexpr bool warns_of(std::string_view warning, int limit) {
@@ -54,6 +46,27 @@ constexpr bool warns_of(std::string_view warning, int limit) {
   }
   const bool leading_zero = warning[LIMIT_WARNING_START.size()] == '0' && warning.size() > LIMIT_WARNING_START.size() + 1;
   return value == limit && !leading_zero;
+}
+
+// Whether the limit is the largest ONE_NUMBER whose level-4 problems still
+// fit the cells of n, the number that grows with it: by a sum with the
+// largest other number, or by a product with it.
+constexpr bool largest_sum_fits(const Operation& op, Num n) {
+  return op.one_number_limit + LEVEL_4_OTHER_MAX == largest_shown(op, n);
+}
+constexpr bool largest_product_fits(const Operation& op, Num n) {
+  const std::int32_t largest = op.one_number_limit * LEVEL_4_OTHER_MAX;
+  return largest <= largest_shown(op, n) && largest + LEVEL_4_OTHER_MAX > largest_shown(op, n);
+}
+
+// What the level window and the screen take from an operation agree with
+// it: the warning states the limit, and each number holds as many digits as
+// its entry on the drill screen takes.
+constexpr bool agrees_with(const Operation& op, const screens::DrillLook& look) {
+  for (const Num n : ALL_NUMS) {
+    if (op.places[index(n)].digits != look.entry_width[index(n)]) return false;
+  }
+  return warns_of(op.limit_warning, op.one_number_limit);
 }
 
 // For operations whose answer is right exactly when it equals the entry's

@@ -78,8 +78,7 @@ constexpr Operation SUBTRACTION_DRILL{
 // The limit keeps every difference within 0 to 12; the largest first number
 // at level 4, the limit plus 12, must still fit A's cells.
 static_assert(SUBTRACTION_DRILL.one_number_limit + LEVEL_4_OTHER_MAX <= largest_shown(SUBTRACTION_DRILL, Num::A));
-static_assert(warns_of(SUBTRACTION_DRILL.limit_warning, SUBTRACTION_DRILL.one_number_limit));
-static_assert(digits_match(SUBTRACTION_DRILL, screens::SUBTRACTION_LOOK));
+static_assert(agrees_with(SUBTRACTION_DRILL, screens::SUBTRACTION_LOOK));
 
 }  // namespace sumwise::drills
 
