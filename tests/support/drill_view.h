@@ -32,7 +32,9 @@ std::optional<drills::Num> underlined(const platform::Cells& cells, const drills
 std::optional<int> read_count(const platform::Cells& cells, int row, int col);
 
 inline constexpr int SCORE_ROW = 22, SCORE_COL = 52, PROBLEMS_COL = 63;
-inline std::optional<int> read_score(const platform::Cells& cells) { return read_count(cells, SCORE_ROW, SCORE_COL); }
+inline std::optional<int> read_score(const platform::Cells& cells) {
+  return read_count(cells, SCORE_ROW, SCORE_COL);
+}
 inline std::optional<int> read_problems(const platform::Cells& cells) {
   return read_count(cells, SCORE_ROW, PROBLEMS_COL);
 }

@@ -11,7 +11,9 @@ class Forwarding : public platform::Platform {
  public:
   explicit Forwarding(platform::Headless& h) : h_(h) {}
 
-  void present(const platform::Cells& cells, const platform::Cursor& cursor) override { h_.present(cells, cursor); }
+  void present(const platform::Cells& cells, const platform::Cursor& cursor) override {
+    h_.present(cells, cursor);
+  }
   std::optional<keys::KeyCode> read_key() override { return h_.read_key(); }
   void tone(int hertz, platform::Millis length) override { h_.tone(hertz, length); }
   platform::Millis monotonic_now() override { return h_.monotonic_now(); }

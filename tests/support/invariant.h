@@ -14,7 +14,7 @@ namespace sumwise::testing {
 
 }  // namespace sumwise::testing
 
-#define CHECK(cond, ...)                                                           \
-  do {                                                                             \
+#define CHECK(cond, ...)                                                                 \
+  do {                                                                                   \
     if (!(cond)) ::sumwise::testing::invariant_broken(#cond __VA_OPT__(, ) __VA_ARGS__); \
   } while (0)

@@ -65,17 +65,20 @@ std::uint8_t attr_of(char letter) {
   throw std::invalid_argument(std::string("no attribute letter ") + letter);
 }
 
-std::string picture_mismatch(const platform::Cells& cells, int top, int left, std::span<const std::string_view> chars,
+std::string picture_mismatch(const platform::Cells& cells, int top, int left,
+                             std::span<const std::string_view> chars,
                              std::span<const std::string_view> attrs) {
   std::ostringstream out;
   out << std::hex << std::uppercase << std::setfill('0');
   int wrong = 0;
   const auto note = [&](int row, int col, const char* what, int got, int want) {
     if (++wrong > MAX_REPORTED) return;
-    out << std::dec << "row " << row << ", column " << col << ": " << what << std::hex << " " << std::setw(2) << got
-        << ", want " << std::setw(2) << want << "\n";
+    out << std::dec << "row " << row << ", column " << col << ": " << what << std::hex << " " << std::setw(2)
+        << got << ", want " << std::setw(2) << want << "\n";
   };
-  if (!attrs.empty() && attrs.size() != chars.size()) return "the picture has not as many attribute rows as rows\n";
+  if (!attrs.empty() && attrs.size() != chars.size()) {
+    return "the picture has not as many attribute rows as rows\n";
+  }
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const int row = top + static_cast<int>(i);
     const std::string want = cp437(chars[i]);
@@ -85,8 +88,11 @@ std::string picture_mismatch(const platform::Cells& cells, int top, int left, st
     for (std::size_t j = 0; j < want.size(); ++j) {
       const int col = left + static_cast<int>(j);
       const platform::Cell got = cells[platform::cell_index(row, col)];
-      if (got.ch != static_cast<unsigned char>(want[j])) note(row, col, "character", got.ch, static_cast<unsigned char>(want[j]));
-      if (!attrs.empty() && got.attr != attr_of(attrs[i][j])) note(row, col, "attribute", got.attr, attr_of(attrs[i][j]));
+      const auto want_ch = static_cast<unsigned char>(want[j]);
+      if (got.ch != want_ch) note(row, col, "character", got.ch, want_ch);
+      if (attrs.empty()) continue;
+      const std::uint8_t want_attr = attr_of(attrs[i][j]);
+      if (got.attr != want_attr) note(row, col, "attribute", got.attr, want_attr);
     }
   }
   if (wrong > MAX_REPORTED) out << std::dec << "and " << wrong - MAX_REPORTED << " more\n";

@@ -30,7 +30,8 @@ std::uint8_t attr_of(char letter);
 // The cells from (top, left) against the picture: one line per cell that
 // differs (the first few), empty when all agree.  Without attribute rows
 // only the characters are compared.
-std::string picture_mismatch(const platform::Cells& cells, int top, int left, std::span<const std::string_view> chars,
+std::string picture_mismatch(const platform::Cells& cells, int top, int left,
+                             std::span<const std::string_view> chars,
                              std::span<const std::string_view> attrs = {});
 
 }  // namespace sumwise::testing
