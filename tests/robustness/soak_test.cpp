@@ -18,7 +18,8 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "shell/tallytot.h"
-#include "tests/robustness/drill_view.h"
+#include "tests/support/drill_view.h"
+#include "tests/support/forwarding.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SUMWISE_UNDER_SANITIZER 1
@@ -65,33 +66,26 @@ std::string shown(std::int64_t count) { return screen::format_picture(count, {.w
 
 int decimal_digits(std::int32_t v) { return static_cast<int>(std::to_string(v).size()); }
 
-// Forwards to the headless platform without its records, so the run's own
-// memory is all that can grow; checks each final score as its pause starts.
-class Lean final : public platform::Platform {
+// Keeps none of the headless platform's records of tones and sleeps, so the
+// run's own memory is all that can grow; checks each final score as its
+// pause starts.
+class Lean final : public Forwarding {
  public:
-  explicit Lean(platform::Headless& h) : h_(h) {}
-  void present(const platform::Cells& cells, const platform::Cursor& cursor) override { h_.present(cells, cursor); }
-  std::optional<KeyCode> read_key() override { return h_.read_key(); }
+  using Forwarding::Forwarding;
   void tone(int, platform::Millis) override { ++tones; }
-  platform::Millis monotonic_now() override { return h_.monotonic_now(); }
   bool sleep_until(platform::Millis deadline) override {
-    const std::string message = read_message(h_.cells());
+    const std::string message = read_message(headless().cells());
     if (message.find("Your final score was ") != std::string::npos) {
       EXPECT_EQ(message, screen::centre_text("Your final score was " + std::to_string(expected_percent) + " %", 30));
       ++final_scores;
     }
-    if (deadline > h_.now()) h_.advance(deadline - h_.now());
+    if (deadline > headless().now()) headless().advance(deadline - headless().now());
     return true;
   }
-  platform::TimeOfDay time_of_day() override { return h_.time_of_day(); }
-  std::int64_t epoch_seconds() override { return h_.epoch_seconds(); }
 
   int expected_percent = -1;
   int final_scores = 0;
   long tones = 0;
-
- private:
-  platform::Headless& h_;
 };
 
 // How one problem is answered, or how the drill is left.
