@@ -6,8 +6,8 @@
 // a pause is consumed whole and noted, and makes no key.
 //
 // The input: a first byte of options (UTF-8 or Latin-1, the Linux console's
-// keypad, a few terminfo strings, the Backspace key's byte), then chunks, each a header byte (the gap
-// before it and its length) and its bytes.
+// keypad, a few terminfo strings, the Backspace key's byte), then chunks,
+// each a header byte (the gap before it and its length) and its bytes.
 #include <array>
 #include <chrono>
 #include <cstdint>
