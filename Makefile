@@ -8,11 +8,15 @@ FUZZ_SECONDS ?= 600
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Installs the named Debian packages that are not installed yet; a quick no-op
+# Installs the named Debian packages that are not installed yet (or provided
+# by an installed one, as another build of nodejs provides npm); a quick no-op
 # when all are present.  apt's lists are refreshed only when something is missing.
 define install_packages
-	@missing=$$(for p in $(1); do \
-	    dpkg-query -W -f='$${db:Status-Status}\n' $$p 2>/dev/null | grep -qx installed || echo $$p; \
+	@missing=$$(provided=$$(dpkg-query -W -f='$${db:Status-Status} $${Provides}\n' 2>/dev/null | \
+	    sed -n 's/ *([^)]*)//g; s/^installed //p' | tr ', ' '\n\n' | sort -u); \
+	  for p in $(1); do \
+	    dpkg-query -W -f='$${db:Status-Status}\n' $$p 2>/dev/null | grep -qx installed || \
+	      printf "%s\n" "$$provided" | grep -qx "$$p" || echo $$p; \
 	  done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
@@ -21,7 +25,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps bench-deps docs-deps build run test fuzz bench screenshots install clean print-packages print-build-packages
+.PHONY: all deps test-deps web-deps bench-deps docs-deps build run web test fuzz bench screenshots install clean print-packages print-build-packages
 
 all: build
 
@@ -29,7 +33,10 @@ deps:
 	$(call install_packages,$(BUILD_PACKAGES))
 
 test-deps:
-	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES))
+
+web-deps:
+	$(call install_packages,$(BUILD_PACKAGES) $(WEB_PACKAGES))
 
 bench-deps:
 	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
@@ -43,6 +50,11 @@ build: deps
 
 run: build
 	./build/release/shell/sumwise
+
+# build/web/sumwise.html: the browser edition, one file that runs offline.
+web: web-deps
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
 
 # Every build and test, going on past a failure; the last line is the verdict.
 test: test-deps
@@ -70,7 +82,7 @@ clean:
 	rm -rf build
 
 print-packages:
-	@echo $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(DOCS_PACKAGES)
+	@echo $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(BENCH_PACKAGES) $(DOCS_PACKAGES)
 
 print-build-packages:
 	@echo $(BUILD_PACKAGES)

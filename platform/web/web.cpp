@@ -124,6 +124,12 @@ std::int64_t Web::epoch_seconds() {
   return static_cast<std::int64_t>(std::floor(page_local_time(parts.data()) / 1000.0));
 }
 
-void Web::show_end() { page_show_end(); }
+void Web::show_end() {
+  // Nothing blinks once the program has ended: the last frame shows the
+  // cursor rather than freezing it in whichever phase it was.
+  const graphics::Rect changed = canvas().update(cells_, cursor_, graphics::Blink{});
+  if (!changed.empty()) page_show(canvas().pixels(), changed.x, changed.y, changed.w, changed.h);
+  page_show_end();
+}
 
 }  // namespace sumwise::platform::web
