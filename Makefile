@@ -25,7 +25,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps web-deps bench-deps docs-deps build run web test fuzz bench screenshots install clean print-packages print-build-packages
+.PHONY: all deps test-deps web-deps bench-deps docs-deps build run web test fuzz bench screenshots bench-web install clean print-packages print-build-packages
 
 all: build
 
@@ -39,7 +39,7 @@ web-deps:
 	$(call install_packages,$(BUILD_PACKAGES) $(WEB_PACKAGES))
 
 bench-deps:
-	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
+	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(WEB_PACKAGES))
 
 docs-deps:
 	$(call install_packages,$(BUILD_PACKAGES) $(DOCS_PACKAGES))
@@ -71,6 +71,14 @@ bench: bench-deps build
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target sumwise_bench
 	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/results.md
+	$(MAKE) --no-print-directory bench-web
+
+# The browser edition beside the terminal edition; the table also goes to
+# build/bench/web.md.
+bench-web: web
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+	node bench/web.mjs build/web/sumwise.html build/release/shell/sumwise build/bench/results.md build/bench/web.md
 
 screenshots: build docs-deps
 	tools/screenshots.sh build/release/shell/sumwise docs

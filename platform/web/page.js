@@ -165,7 +165,9 @@ var sumwisePage = (function () {
     },
 
     tone: function (hertz, milliseconds) {
-      if (!audio || audio.state !== 'running') return;  // no key yet: no sound allowed
+      // Before the first key no sound is allowed.  A context still starting
+      // plays the tone as soon as it runs.
+      if (!audio) return;
       toneGraph(audio, hertz, milliseconds / 1000, audio.currentTime);
     },
 

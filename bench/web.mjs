@@ -1,0 +1,129 @@
+// The browser edition measured beside the terminal edition: the page's size
+// (raw and gzipped), the time from opening it to its first full frame, and
+// the time from a key to the frame it changes, in headless Chromium.  The
+// terminal edition's start-up and key figures come from the table that
+// sumwise_bench wrote in the same `make bench`; its size is measured here.
+//
+//   node bench/web.mjs PAGE TERMINAL_BINARY TERMINAL_RESULTS.md OUT.md
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
+
+const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
+const puppeteer = require('puppeteer-core');
+
+const [pagePath, terminalPath, terminalResults, outPath] = process.argv.slice(2);
+if (!outPath) {
+  console.error('usage: node bench/web.mjs PAGE TERMINAL_BINARY TERMINAL_RESULTS.md OUT.md');
+  process.exit(2);
+}
+const STARTS = 20;
+const KEYS = 300;
+
+const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+const ms = (v) => `${v.toFixed(3)} ms`;
+function quantile(values, q) {
+  const s = [...values].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+}
+
+function findChromium() {
+  if (process.env.SUMWISE_CHROMIUM) return process.env.SUMWISE_CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      if (existsSync(path.join(dir, name))) return path.join(dir, name);
+    }
+  }
+  throw new Error('no chromium on PATH (or set SUMWISE_CHROMIUM)');
+}
+
+// A row of the terminal edition's table, by the start of its figure's name.
+function terminalFigure(prefix) {
+  if (!existsSync(terminalResults)) return null;
+  for (const line of readFileSync(terminalResults, 'utf8').split('\n')) {
+    const cells = line.split('|').map((c) => c.trim());
+    if (cells.length > 3 && cells[1].startsWith(prefix)) return cells[2];
+  }
+  return null;
+}
+const number = (s) => (s ? parseFloat(s) : NaN);
+
+// Sizes: the page as served, and the terminal binary stripped as installed.
+const page = readFileSync(pagePath);
+const pageGz = zlib.gzipSync(page, { level: 9 }).length;
+const tmp = mkdtempSync(path.join(os.tmpdir(), 'sumwise-bench-'));
+const stripped = path.join(tmp, 'sumwise');
+execFileSync('strip', ['-o', stripped, terminalPath]);
+const binary = readFileSync(stripped);
+const binaryGz = zlib.gzipSync(binary, { level: 9 }).length;
+rmSync(tmp, { recursive: true });
+
+const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+if (process.getuid?.() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+const url = pathToFileURL(path.resolve(pagePath)).href;
+
+// Opening to the first full frame: the page marks its first paint of the
+// canvas; the mark's time counts from the start of the navigation.
+const starts = [];
+for (let i = 0; i < STARTS; i++) {
+  const tab = await browser.newPage();
+  await tab.bringToFront();
+  await tab.goto(url);
+  await tab.waitForFunction(() => performance.getEntriesByName('sumwise-first-frame').length > 0);
+  starts.push(await tab.evaluate(() => performance.getEntriesByName('sumwise-first-frame')[0].startTime));
+  await tab.close();
+}
+
+// Key to frame: from the keydown's time stamp to the paint of the frame it
+// changed, Down and Up on the title menu, timed inside the page.
+const tab = await browser.newPage();
+await tab.bringToFront();
+await tab.evaluateOnNewDocument(() => {
+  window.__keys = [];
+  window.__paints = [];
+  window.addEventListener('keydown', (e) => window.__keys.push(e.timeStamp), true);
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    window.__paints.push(performance.now());
+    return put.apply(this, arguments);
+  };
+});
+await tab.goto(url);
+await tab.waitForFunction(() => window.__paints.length > 0);
+const latencies = [];
+for (let i = 0; i < KEYS; i++) {
+  const before = await tab.evaluate(() => window.__paints.length);
+  await tab.keyboard.press(i % 6 < 3 ? 'ArrowDown' : 'ArrowUp');
+  await tab.waitForFunction((n) => window.__paints.length > n, {}, before);
+  latencies.push(await tab.evaluate(() => window.__paints[window.__paints.length - 1] - window.__keys[window.__keys.length - 1]));
+}
+await browser.close();
+
+const startMedian = quantile(starts, 0.5);
+const keyMedian = quantile(latencies, 0.5);
+const keyP99 = quantile(latencies, 0.99);
+const termStart = terminalFigure('Start-up to first full screen');
+const termKey = terminalFigure('Key to screen, title menu Down/Up, median');
+const termP99 = terminalFigure('Key to screen, title menu Down/Up, p99');
+const ratio = (a, b) => (Number.isFinite(b) && b > 0 ? (a / b).toFixed(2) : '—');
+
+const rows = [
+  ['Size, raw', kib(page.length), `${kib(binary.length)} (stripped binary)`, ratio(page.length, binary.length)],
+  ['Size, gzipped', kib(pageGz), `${kib(binaryGz)} (stripped binary)`, ratio(pageGz, binaryGz)],
+  [`Opening to first full frame, median of ${STARTS}`, ms(startMedian), termStart ?? '(no terminal figure)',
+    ratio(startMedian, number(termStart))],
+  [`Key to frame, title menu Down/Up, median of ${KEYS}`, ms(keyMedian), termKey ?? '(no terminal figure)',
+    ratio(keyMedian, number(termKey))],
+  [`Key to frame, title menu Down/Up, p99`, ms(keyP99), termP99 ?? '(no terminal figure)',
+    ratio(keyP99, number(termP99))],
+];
+const table = '| Figure | browser page | terminal edition | ratio |\n|---|---|---|---|\n' +
+  rows.map((r) => `| ${r.join(' | ')} |`).join('\n') + '\n';
+process.stdout.write(table);
+writeFileSync(outPath, table);
