@@ -146,7 +146,9 @@ var sumwisePage = (function () {
           wakeOnKey = null;
           resolve();
         };
-        if (deadline >= 0) timer = setTimeout(done, Math.max(0, deadline - performance.now()));
+        // Whole milliseconds up: a timer a fraction early would only wake the
+        // program to wait again.
+        if (deadline >= 0) timer = setTimeout(done, Math.max(0, Math.ceil(deadline - performance.now())));
         if (keysWake) wakeOnKey = done;
       });
     },

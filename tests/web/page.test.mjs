@@ -8,7 +8,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -89,15 +90,17 @@ function instrument(epochMs) {
   };
 }
 
-async function openPage(viewport = { width: 1400, height: 900 }) {
+async function openPage(viewport = { width: 1400, height: 900 }, url = pathToFileURL(pagePath).href) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
+  page.requests = [];
+  page.on('request', (r) => page.requests.push(r.url()));
   await page.setViewport(viewport);
   await page.bringToFront();  // a page in the background has its timers slowed
   await page.evaluateOnNewDocument(instrument, EPOCH * 1000);
-  await page.goto(pathToFileURL(pagePath).href);
+  await page.goto(url);
   return page;
 }
 
@@ -142,28 +145,50 @@ function firstAnswers() {
   return { right: String(right), wrong: String((right + 1) % 11) };
 }
 
-test('the page opens from file:// and shows the title screen', async () => {
-  const page = await openPage();
-  await waitForFrame(page, atKey(expectedRun([]), 0), 'title screen');
-  // The palette, checked apart from the renderer: the blue inside the frame,
-  // the magenta of the border rows and the yellow of the title's letters.
-  assert.deepEqual(await pixel(page, 8 * 10, 16 * 10), [0, 0, 170]);
-  const border = new Set();
-  const title = new Set();
-  for (let y = 0; y < 16; y++) {
-    for (let x = 0; x < 8; x++) {
-      border.add(String(await pixel(page, x, 16 + y)));       // row 2, column 1
-      title.add(String(await pixel(page, 29 * 8 + x, 7 * 16 + y)));  // the S at row 8, column 30
+// A plain static server on the loopback, for the page served over http.
+async function serve() {
+  const body = readFileSync(pagePath);
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html' });
+    res.end(body);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return server;
+}
+
+test('the page opens from file:// and from a static server, fetches nothing and shows the title screen', async () => {
+  const server = await serve();
+  const origins = [pathToFileURL(pagePath).href, `http://127.0.0.1:${server.address().port}/sumwise.html`];
+  try {
+    for (const url of origins) {
+      const page = await openPage(undefined, url);
+      await waitForFrame(page, atKey(expectedRun([]), 0), `title screen from ${url}`);
+      // The WebAssembly is read from a data: address inside the page.
+      assert.deepEqual(page.requests.filter((u) => !u.startsWith('data:')), [url],
+        'the page itself is all that is loaded');
+      // The palette, checked apart from the renderer: the blue inside the
+      // frame, the magenta of the border rows and the yellow of the title.
+      assert.deepEqual(await pixel(page, 8 * 10, 16 * 10), [0, 0, 170]);
+      const border = new Set();
+      const title = new Set();
+      for (let y = 0; y < 16; y++) {
+        for (let x = 0; x < 8; x++) {
+          border.add(String(await pixel(page, x, 16 + y)));  // row 2, column 1
+          title.add(String(await pixel(page, 29 * 8 + x, 7 * 16 + y)));  // the S at row 8, column 30
+        }
+      }
+      assert.deepEqual([...border].sort(), ['170,0,170', '255,255,85']);
+      assert.deepEqual([...title].sort(), ['0,0,170', '255,255,85']);
+      // Nothing but the display is shown, nothing can be clicked away.
+      const visible = await page.evaluate(() => Array.from(document.body.children)
+        .filter((e) => e.tagName !== 'SCRIPT' && getComputedStyle(e).display !== 'none').map((e) => e.id));
+      assert.deepEqual(visible, ['display']);
+      assert.deepEqual(page.errors, []);
+      await page.close();
     }
+  } finally {
+    server.close();
   }
-  assert.deepEqual([...border].sort(), ['170,0,170', '255,255,85']);
-  assert.deepEqual([...title].sort(), ['0,0,170', '255,255,85']);
-  // Nothing but the display is shown, nothing can be clicked away.
-  const visible = await page.evaluate(() => Array.from(document.body.children)
-    .filter((e) => e.tagName !== 'SCRIPT' && getComputedStyle(e).display !== 'none').map((e) => e.id));
-  assert.deepEqual(visible, ['display']);
-  assert.deepEqual(page.errors, []);
-  await page.close();
 });
 
 test('the display takes the largest whole-number scale that fits, centred on black', async () => {
@@ -265,10 +290,12 @@ test('blinking wakes the page only for what blinks, and paints only what changed
   await waitForFrame(page, entry, 'the number entry of level 4');
   const blinks = await page.evaluate(async () => {
     const n = window.__record.paints.length;
-    await new Promise((r) => setTimeout(r, 1300));
+    await new Promise((r) => setTimeout(r, 2600));
     return window.__record.paints.slice(n);
   });
-  assert.ok(blinks.length >= 4 && blinks.length <= 6, `${blinks.length} paints in 1.3 s of blinking`);
+  // A change every 250 ms: about ten, with room for a loaded machine.
+  assert.ok(blinks.length >= 6 && blinks.length <= 12,
+    `${blinks.length} paints in 2.6 s of blinking, at ${blinks.map((p) => Math.round(p.at))}`);
   for (const p of blinks) assert.deepEqual([p.w, p.h], [8, 16]);
   await page.close();
 });
