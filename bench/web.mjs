@@ -60,7 +60,6 @@ const stripped = path.join(tmp, 'sumwise');
 execFileSync('strip', ['-o', stripped, terminalPath]);
 const binary = readFileSync(stripped);
 const binaryGz = zlib.gzipSync(binary, { level: 9 }).length;
-rmSync(tmp, { recursive: true });
 
 const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
@@ -69,15 +68,29 @@ const browser = await puppeteer.launch({ executablePath: findChromium(), headles
 const url = pathToFileURL(path.resolve(pagePath)).href;
 
 // Opening to the first full frame: the page marks its first paint of the
-// canvas; the mark's time counts from the start of the navigation.
-const starts = [];
-for (let i = 0; i < STARTS; i++) {
+// canvas; the mark's time counts from the start of the navigation.  The
+// floor is a page that paints a full frame from a script at once, opened
+// the same way in turns with it.
+const floorPage = path.join(tmp, 'floor.html');
+writeFileSync(floorPage, `<!doctype html><canvas id="c" width="640" height="400"></canvas><script>
+  const c = document.getElementById('c').getContext('2d');
+  c.putImageData(new ImageData(640, 400), 0, 0);
+  performance.mark('sumwise-first-frame');
+</script>`);
+async function openToFrame(address) {
   const tab = await browser.newPage();
   await tab.bringToFront();
-  await tab.goto(url);
+  await tab.goto(address);
   await tab.waitForFunction(() => performance.getEntriesByName('sumwise-first-frame').length > 0);
-  starts.push(await tab.evaluate(() => performance.getEntriesByName('sumwise-first-frame')[0].startTime));
+  const t = await tab.evaluate(() => performance.getEntriesByName('sumwise-first-frame')[0].startTime);
   await tab.close();
+  return t;
+}
+const starts = [];
+const floorStarts = [];
+for (let i = 0; i < STARTS; i++) {
+  starts.push(await openToFrame(url));
+  floorStarts.push(await openToFrame(pathToFileURL(floorPage).href));
 }
 
 // Key to frame: from the keydown's time stamp to the paint of the frame it
@@ -104,26 +117,34 @@ for (let i = 0; i < KEYS; i++) {
   latencies.push(await tab.evaluate(() => window.__paints[window.__paints.length - 1] - window.__keys[window.__keys.length - 1]));
 }
 await browser.close();
+rmSync(tmp, { recursive: true });
 
 const startMedian = quantile(starts, 0.5);
+const floorMedian = quantile(floorStarts, 0.5);
 const keyMedian = quantile(latencies, 0.5);
 const keyP99 = quantile(latencies, 0.99);
-const termStart = terminalFigure('Start-up to first full screen');
-const termKey = terminalFigure('Key to screen, title menu Down/Up, median');
-const termP99 = terminalFigure('Key to screen, title menu Down/Up, p99');
+const terminal = (prefix) => {
+  const f = terminalFigure(prefix);
+  return f ? `${f} (terminal edition)` : null;
+};
+const termStart = terminal('Start-up to first full screen');
+const termKey = terminal('Key to screen, title menu Down/Up, median');
+const termP99 = terminal('Key to screen, title menu Down/Up, p99');
 const ratio = (a, b) => (Number.isFinite(b) && b > 0 ? (a / b).toFixed(2) : '—');
 
 const rows = [
-  ['Size, raw', kib(page.length), `${kib(binary.length)} (stripped binary)`, ratio(page.length, binary.length)],
-  ['Size, gzipped', kib(pageGz), `${kib(binaryGz)} (stripped binary)`, ratio(pageGz, binaryGz)],
-  [`Opening to first full frame, median of ${STARTS}`, ms(startMedian), termStart ?? '(no terminal figure)',
+  ['Size, raw', kib(page.length), `${kib(binary.length)} (terminal edition, stripped)`, ratio(page.length, binary.length)],
+  ['Size, gzipped', kib(pageGz), `${kib(binaryGz)} (terminal edition, stripped)`, ratio(pageGz, binaryGz)],
+  [`Opening to first full frame, median of ${STARTS}`, ms(startMedian), termStart ?? '(terminal edition: no figure; run make bench)',
     ratio(startMedian, number(termStart))],
-  [`Key to frame, title menu Down/Up, median of ${KEYS}`, ms(keyMedian), termKey ?? '(no terminal figure)',
+  [`Opening to first full frame, median of ${STARTS}`, ms(startMedian), `${ms(floorMedian)} (floor: a page that paints at once)`,
+    ratio(startMedian, floorMedian)],
+  [`Key to frame, title menu Down/Up, median of ${KEYS}`, ms(keyMedian), termKey ?? '(terminal edition: no figure; run make bench)',
     ratio(keyMedian, number(termKey))],
-  [`Key to frame, title menu Down/Up, p99`, ms(keyP99), termP99 ?? '(no terminal figure)',
+  [`Key to frame, title menu Down/Up, p99`, ms(keyP99), termP99 ?? '(terminal edition: no figure; run make bench)',
     ratio(keyP99, number(termP99))],
 ];
-const table = '| Figure | browser page | terminal edition | ratio |\n|---|---|---|---|\n' +
+const table = '| Figure | browser page | peer | ratio |\n|---|---|---|---|\n' +
   rows.map((r) => `| ${r.join(' | ')} |`).join('\n') + '\n';
 process.stdout.write(table);
 writeFileSync(outPath, table);
