@@ -6,15 +6,13 @@
 //
 //   node bench/web.mjs PAGE TERMINAL_BINARY TERMINAL_RESULTS.md OUT.md
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 
-const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
-const puppeteer = require('puppeteer-core');
+import { launch } from '../tests/web/browser.mjs';
 
 const [pagePath, terminalPath, terminalResults, outPath] = process.argv.slice(2);
 if (!outPath) {
@@ -29,16 +27,6 @@ const ms = (v) => `${v.toFixed(3)} ms`;
 function quantile(values, q) {
   const s = [...values].sort((a, b) => a - b);
   return s[Math.min(s.length - 1, Math.floor(q * s.length))];
-}
-
-function findChromium() {
-  if (process.env.SUMWISE_CHROMIUM) return process.env.SUMWISE_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      if (existsSync(path.join(dir, name))) return path.join(dir, name);
-    }
-  }
-  throw new Error('no chromium on PATH (or set SUMWISE_CHROMIUM)');
 }
 
 // A row of the terminal edition's table, by the start of its figure's name.
@@ -61,10 +49,7 @@ execFileSync('strip', ['-o', stripped, terminalPath]);
 const binary = readFileSync(stripped);
 const binaryGz = zlib.gzipSync(binary, { level: 9 }).length;
 
-const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+const browser = await launch();
 const url = pathToFileURL(path.resolve(pagePath)).href;
 
 // Opening to the first full frame: the page marks its first paint of the

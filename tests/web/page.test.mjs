@@ -12,7 +12,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { launch } from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const pagePath = path.resolve(root, process.env.SUMWISE_PAGE ?? 'build/web/sumwise.html');
@@ -36,25 +36,11 @@ function atKey(frames, n) {
 }
 const shows = (frame, text) => frame.rows.some((r) => r.includes(text));
 
-function findChromium() {
-  if (process.env.SUMWISE_CHROMIUM) return process.env.SUMWISE_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const p = path.join(dir, name);
-      if (existsSync(p)) return p;
-    }
-  }
-  throw new Error('no chromium on PATH (or set SUMWISE_CHROMIUM)');
-}
-
 let browser;
 before(async () => {
   assert.ok(existsSync(pagePath), `${pagePath} is missing: make web`);
   assert.ok(existsSync(framesTool), `${framesTool} is missing: build the debug preset`);
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root without it
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+  browser = await launch(['--autoplay-policy=user-gesture-required']);
 });
 after(async () => { await browser?.close(); });
 
