@@ -71,11 +71,11 @@ void Web::wait(std::optional<Millis> deadline, bool keys_wake) {
   for (;;) {
     const Millis now = monotonic_now();
     if (deadline && now >= *deadline) return;
-    // Only a blinking display needs waking before the deadline or a key.
+    // Only a blinking display needs waking before the deadline or a key,
+    // and only when its picture changes.
     std::optional<Millis> until = deadline;
-    if (graphics::anything_blinks(cells_, cursor_)) {
-      const Millis tick = graphics::next_blink_tick(now);
-      if (!until || tick < *until) until = tick;
+    if (const auto change = graphics::next_blink_change(now, cells_, cursor_)) {
+      if (!until || *change < *until) until = change;
     }
     page_wait(until ? static_cast<double>(until->count()) : -1.0, keys_wake ? 1 : 0);
     draw();
