@@ -21,7 +21,7 @@ var sumwisePage = (function () {
   // Keys that only change the others, and locks: they have no code alone.
   const MODIFIERS = new Set(['ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight', 'AltLeft',
     'AltRight', 'MetaLeft', 'MetaRight', 'OSLeft', 'OSRight', 'CapsLock', 'NumLock', 'ScrollLock',
-    'ContextMenu', 'Fn', 'FnLock', '']);
+    'ContextMenu', 'Fn', 'FnLock']);
 
   // The square wave of the tone: the same graph for the page's context and
   // for an offline one that renders it to samples.
@@ -57,16 +57,22 @@ var sumwisePage = (function () {
 
   document.addEventListener('keydown', function (event) {
     if (event.isComposing || MODIFIERS.has(event.code)) return;
+    const oneCharacter = Array.from(event.key).length === 1;
+    // Some keyboards name no physical key: only what they type counts then.
+    if (event.code === '' && !oneCharacter) return;
     // The system's own combinations (and a way to full screen) stay the browser's.
     if (event.metaKey || event.code === 'F11') return;
     event.preventDefault();
-    touchRow.classList.remove('shown');  // a keyboard is there after all
+    if (touchRow.classList.contains('shown')) {  // a keyboard is there after all
+      touchRow.classList.remove('shown');
+      fit();
+    }
     const altGraph = event.getModifierState && event.getModifierState('AltGraph');
     // The text tells the keypad's digits from its cursor keys: it is the
     // digit exactly when the browser's Num Lock state made one.
     push({
       code: event.code,
-      text: Array.from(event.key).length === 1 ? event.key : '',
+      text: oneCharacter ? event.key : '',
       shift: event.shiftKey,
       ctrl: event.ctrlKey && !altGraph,
       alt: event.altKey && !altGraph,

@@ -64,7 +64,10 @@ const Case CASES[] = {
     {"F10", "", NONE, keys::f(10)},
     {"F12", "", CTRL, keys::ctrl_f(12)},
     {"F13", "", NONE, std::nullopt},
+    // A keyboard that names no physical key: what it types.
+    {"", "7", NONE, '7'},
     // Keys with no code: nothing is read.
+    {"", "", NONE, std::nullopt},
     {"AudioVolumeUp", "", NONE, std::nullopt},
     {"Semicolon", "\xE2\x82\xAC", NONE, std::nullopt},  // a euro sign: no code page 437 code
     {"Backquote", "ab", NONE, std::nullopt},            // a dead-key pair is no one character

@@ -312,7 +312,9 @@ test('on a touch screen the on-screen keys play the drill', async () => {
   const { right } = firstAnswers();
   const taps = ['Enter', 'Enter', ...right, 'Enter'];
   const frames = expectedRun([...taps, 'Escape']);
-  const page = await openPage({ width: 1024, height: 768, hasTouch: true, isMobile: true });
+  // Tall enough for twice the size without the row of keys, not with it.
+  const page = await openPage({ width: 1300, height: 840, hasTouch: true, isMobile: true });
+  const displayWidth = () => page.evaluate(() => document.getElementById('display').getBoundingClientRect().width);
   await waitForFrame(page, atKey(frames, 0), 'title screen');
   const row = await page.evaluate(() => {
     const t = document.getElementById('touch');
@@ -322,6 +324,7 @@ test('on a touch screen the on-screen keys play the drill', async () => {
       labels: Array.from(t.querySelectorAll('button')).map((b) => b.dataset.code) };
   });
   assert.ok(row.shown && row.below && row.fits, 'the on-screen keys are shown under the display');
+  assert.equal(await displayWidth(), 640, 'the display makes room for the keys');
   assert.deepEqual(row.labels, ['Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
     'Digit8', 'Digit9', 'Digit0', 'Backspace', 'Enter', 'Escape', 'ArrowUp', 'ArrowDown']);
   const codeName = { Enter: 'Enter' };
@@ -335,6 +338,7 @@ test('on a touch screen the on-screen keys play the drill', async () => {
   await page.tap('#touch button[data-code="Escape"]');
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('touch')).display), 'none');
+  assert.equal(await displayWidth(), 1280, 'the display takes the room back');
   await page.close();
 });
 
