@@ -257,6 +257,32 @@ test('a key typed during the pause is kept for the next wait', async () => {
   await page.close();
 });
 
+test('Shift with Esc reads as Esc when another key is already waiting', async () => {
+  // Keydowns sent in one task reach the program together.
+  const burst = (page, n) => page.evaluate((count) => {
+    for (let i = 0; i < count; i++) {
+      document.dispatchEvent(new KeyboardEvent('keydown',
+        { key: 'Escape', code: 'Escape', shiftKey: true, bubbles: true, cancelable: true }));
+    }
+  }, n);
+  const title = atKey(expectedRun([]), 0);
+  const ended = () => page.evaluate(() => getComputedStyle(document.getElementById('ended')).display !== 'none');
+  let page = await openPage();
+  await waitForFrame(page, title, 'title screen');
+  // Alone it is Shift-Esc, which the menu refuses with the beep...
+  await burst(page, 1);
+  await page.waitForFunction(() => window.__record.tones.length === 1);
+  assert.equal(await ended(), false, 'a lone Shift-Esc does not leave the title screen');
+  await page.close();
+  // ...but with a key behind it, it is Esc, which leaves the title screen.
+  page = await openPage();
+  await waitForFrame(page, title, 'title screen');
+  await burst(page, 2);
+  await waitForFrame(page, expectedRun(['Escape']).find((f) => f.kind === 'end'), 'the end of the run');
+  assert.equal(await ended(), true);
+  await page.close();
+});
+
 test('blinking wakes the page only for what blinks, and paints only what changed', async () => {
   const page = await openPage();
   await waitForFrame(page, atKey(expectedRun([]), 0), 'title screen');
