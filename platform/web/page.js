@@ -117,15 +117,17 @@ var sumwisePage = (function () {
     }
   }, { passive: true });
 
-  // The largest whole-number scale that fits beside what else is shown; on
-  // a screen smaller than the display itself, as large as fits.
+  // The largest whole-number scale that fits beside what else is shown, in
+  // the screen's own pixels so that every cell pixel is the same size; on a
+  // screen smaller than the display itself, as large as fits.
   function fit() {
-    const width = window.innerWidth;
-    const height = window.innerHeight - touchRow.offsetHeight - endLine.offsetHeight;
+    const ratio = window.devicePixelRatio || 1;
+    const width = window.innerWidth * ratio;
+    const height = (window.innerHeight - touchRow.offsetHeight - endLine.offsetHeight) * ratio;
     const fits = Math.min(width / WIDTH, height / HEIGHT);
     const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
-    canvas.style.width = (WIDTH * scale) + 'px';
-    canvas.style.height = (HEIGHT * scale) + 'px';
+    canvas.style.width = (WIDTH * scale / ratio) + 'px';
+    canvas.style.height = (HEIGHT * scale / ratio) + 'px';
   }
   window.addEventListener('resize', fit);
   fit();

@@ -185,18 +185,21 @@ test('the display takes the largest whole-number scale that fits, centred on bla
     { width: 2000, height: 1300, scale: 3 },
     { width: 2600, height: 1210, scale: 3 },  // the height decides
     { width: 480, height: 800, scale: 0.75 },  // smaller than the display: as large as fits
+    // Whole numbers of the screen's own pixels: 2 at 1.25 is 1.6 page pixels.
+    { width: 1536, height: 864, dpr: 1.25, scale: 1.6 },
+    { width: 1440, height: 900, dpr: 2, scale: 2 },
   ];
   const page = await openPage();
   for (const c of cases) {
-    await page.setViewport({ width: c.width, height: c.height });
+    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.dpr ?? 1 });
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const box = await page.evaluate(() => {
       const r = document.getElementById('display').getBoundingClientRect();
       return { x: r.x, y: r.y, w: r.width, h: r.height, bg: getComputedStyle(document.body).backgroundColor };
     });
-    const what = `${c.width} x ${c.height}`;
-    assert.equal(box.w, 640 * c.scale, what);
-    assert.equal(box.h, 400 * c.scale, what);
+    const what = `${c.width} x ${c.height} at ${c.dpr ?? 1}`;
+    assert.ok(Math.abs(box.w - 640 * c.scale) < 0.01, `${what}: ${box.w} wide`);
+    assert.ok(Math.abs(box.h - 400 * c.scale) < 0.01, `${what}: ${box.h} high`);
     assert.ok(Math.abs(box.x - (c.width - box.w) / 2) <= 0.5, `${what}: centred across`);
     assert.ok(Math.abs(box.y - (c.height - box.h) / 2) <= 0.5, `${what}: centred down`);
     assert.equal(box.bg, 'rgb(0, 0, 0)');
