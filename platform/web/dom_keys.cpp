@@ -49,7 +49,11 @@ PcKey offset(PcKey first, int n) { return static_cast<PcKey>(static_cast<int>(fi
 char32_t one_character(std::string_view s) {
   if (s.empty()) return 0;
   const auto b0 = static_cast<unsigned char>(s[0]);
-  const std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+  const std::size_t len = b0 < 0x80           ? 1
+                          : (b0 >> 5) == 0x6  ? 2
+                          : (b0 >> 4) == 0xE  ? 3
+                          : (b0 >> 3) == 0x1E ? 4
+                                              : 0;
   if (len == 0 || s.size() != len) return 0;
   char32_t c = len == 1 ? b0 : b0 & (0x7F >> len);
   for (std::size_t i = 1; i < len; ++i) {

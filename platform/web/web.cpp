@@ -10,10 +10,8 @@
 #include "platform/web/dom_keys.h"
 
 // The page's functions (page.js) as the program calls them.
-// NOLINTBEGIN
-EM_ASYNC_JS(void, page_wait, (double deadline, int keys_wake), {
-  await sumwisePage.wait(deadline, keys_wake != 0);
-});
+EM_ASYNC_JS(void, page_wait, (double deadline, int keys_wake),
+            { await sumwisePage.wait(deadline, keys_wake != 0); });
 
 // Copies the oldest key into the buffers; its modifiers as bits, or -1 when
 // there is none.
@@ -25,9 +23,8 @@ EM_JS(int, page_take_key, (char* code, int code_size, char* text, int text_size)
   return (key.shift ? 1 : 0) | (key.ctrl ? 2 : 0) | (key.alt ? 4 : 0);
 });
 
-EM_JS(void, page_show, (const void* rgba, int x, int y, int w, int h), {
-  sumwisePage.show(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), x, y, w, h);
-});
+EM_JS(void, page_show, (const void* rgba, int x, int y, int w, int h),
+      { sumwisePage.show(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), x, y, w, h); });
 
 EM_JS(void, page_tone, (int hertz, int milliseconds), { sumwisePage.tone(hertz, milliseconds); });
 
@@ -41,7 +38,6 @@ EM_JS(double, page_local_time, (int* parts), {
   HEAP32[(parts >> 2) + 3] = Math.floor(now.getMilliseconds() / 10);
   return now.getTime();
 });
-// NOLINTEND
 
 namespace sumwise::platform::web {
 
