@@ -43,14 +43,14 @@ namespace sumwise::platform::web {
 
 namespace {
 
+// What the canvas shows, kept to send only what changes.  A megabyte: static
+// storage rather than the program's small stack.
 graphics::Canvas& canvas() {
   static graphics::Canvas c(graphics::PixelFormat::rgba_bytes);
   return c;
 }
 
 }  // namespace
-
-Web::Web() = default;
 
 void Web::present(const Cells& cells, const Cursor& cursor) {
   cells_ = cells;

@@ -14,8 +14,6 @@ namespace sumwise::platform::web {
 
 class Web final : public Platform {
  public:
-  Web();
-
   void present(const Cells& cells, const Cursor& cursor) override;
   std::optional<keys::KeyCode> read_key() override;
   void tone(int hertz, Millis length) override;
