@@ -66,13 +66,14 @@ std::string shown(std::int64_t count) { return screen::format_picture(count, {.w
 
 int decimal_digits(std::int32_t v) { return static_cast<int>(std::to_string(v).size()); }
 
-// Keeps none of the headless platform's records of tones and sleeps, so the
-// run's own memory is all that can grow; checks each final score as its
-// pause starts.
+// Keeps none of the headless platform's records of tones, sleeps and Num Lock
+// holds, so the run's own memory is all that can grow; checks each final
+// score as its pause starts.
 class Lean final : public Forwarding {
  public:
   using Forwarding::Forwarding;
   void tone(int, platform::Millis) override { ++tones; }
+  void hold_num_lock(bool hold) override { num_lock_held += hold ? 1 : -1; }
   bool sleep_until(platform::Millis deadline) override {
     const std::string message = read_message(headless().cells());
     if (message.find("Your final score was ") != std::string::npos) {
@@ -86,6 +87,7 @@ class Lean final : public Forwarding {
   int expected_percent = -1;
   int final_scores = 0;
   long tones = 0;
+  int num_lock_held = 0;  // holds not yet given back
 };
 
 // How one problem is answered, or how the drill is left.
@@ -109,6 +111,7 @@ class Soak {
 
   long problems_answered() const { return answered_; }
   int final_scores() const { return lean_.final_scores; }
+  int num_lock_held() const { return lean_.num_lock_held; }
   std::size_t stints() const { return stints_.size(); }
   std::size_t warm_bytes = 0, end_bytes = 0;
   long starred_scores = 0;  // waits that showed the score as asterisks
@@ -294,6 +297,7 @@ TEST(Soak, TenThousandProblemsKeepTheScoreAndTheMemory) {
   soak.run();
   EXPECT_GE(soak.problems_answered(), 10'000);
   EXPECT_EQ(soak.final_scores(), static_cast<int>(soak.stints()));
+  EXPECT_EQ(soak.num_lock_held(), 0) << "every Num Lock hold is given back";
   EXPECT_GT(soak.starred_scores, 0);
   std::printf("%ld problems in %zu drills, %d final scores, heap %zu bytes when warm, %zu at the end\n",
               soak.problems_answered(), soak.stints(), soak.final_scores(), soak.warm_bytes, soak.end_bytes);
