@@ -15,6 +15,8 @@ namespace {
 // No key sequence is longer; a run of bytes past this is not one.
 constexpr std::size_t MAX_SEQUENCE = 256;
 
+constexpr unsigned char ESC = 0x1B, BEL = 0x07, CAN = 0x18, SUB = 0x1A, ST8 = 0x9C;
+
 // Modifier bits as the terminals number them (the parameter is 1 + these).
 constexpr int SHIFT = 1, ALT = 2, CTRL = 4;
 // Caps Lock and Num Lock, which some protocols report: they change nothing.
@@ -77,9 +79,35 @@ std::optional<KeyCode> printable(char32_t c) {
   return unicode_to_cp437(c);
 }
 
+// A control byte typed as itself.  Line feed is Enter: alacritty sends it
+// for keypad Enter, and Ctrl-J is Enter to every shell.  Where the
+// Backspace key's byte is known, the other of BS and DEL is what Ctrl
+// with it sends.
+KeyCode control_byte(unsigned char b, std::optional<unsigned char> backspace) {
+  switch (b) {
+    case 0: return k::CTRL_SPACE;
+    case 8:
+    case 0x7F: return backspace && *backspace != b ? k::CTRL_BACKSPACE : k::BACKSPACE;
+    case 9: return k::TAB;
+    case 10:
+    case 13: return k::ENTER;
+    case 0x1B: return k::ESC;
+    default: return static_cast<KeyCode>(512 + b + 64);  // Ctrl-A is 1
+  }
+}
+
+// The control byte that Ctrl with this character sends where the terminal
+// reports no modifiers (@ A-Z [ \ ] ^ _ and their lower case, and ?).
+std::optional<unsigned char> control_byte_of(std::uint32_t c) {
+  if (c >= '@' && c <= '_') return static_cast<unsigned char>(c - '@');
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 1);
+  if (c == '?') return 0x7F;
+  return std::nullopt;
+}
+
 // A key given as its character (or the keyboard protocol's number for it)
 // and modifiers: CSI code;mods u and CSI 27;mods;code ~.
-std::optional<KeyCode> character_key(std::uint32_t code, int mods) {
+std::optional<KeyCode> character_key(std::uint32_t code, int mods, std::optional<unsigned char> backspace) {
   switch (code) {
     case 13:
     case 57414:  // keypad Enter
@@ -109,6 +137,12 @@ std::optional<KeyCode> character_key(std::uint32_t code, int mods) {
 
   const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
   const bool digit = code >= '0' && code <= '9';
+  // Ctrl with a key that has a control byte reads as that byte does, so that
+  // a key means the same whether the terminal reports it in full or not:
+  // Ctrl-I stays Tab, Ctrl-M and Ctrl-J Enter, Ctrl-[ Esc, Ctrl-H Backspace.
+  if ((mods & ~SHIFT) == CTRL) {
+    if (const auto b = control_byte_of(code)) return control_byte(*b, backspace);
+  }
   if ((mods & CTRL) != 0) {
     if ((mods & ALT) != 0 || code < 0x21 || code > 0x7E) return std::nullopt;
     if (!letter && mods != CTRL) return std::nullopt;
@@ -167,6 +201,31 @@ void KeyDecoder::feed(std::string_view bytes, Millis arrival) {
   for (const char c : bytes) bytes_.push_back({static_cast<unsigned char>(c), arrival, feeds_});
 }
 
+KeyDecoder::Introducer KeyDecoder::introducer(std::size_t avail) const {
+  using Kind = Introducer::Kind;
+  const unsigned char first = bytes_[0].value;
+  if (first == ESC) {
+    if (avail < 2) return {};
+    const unsigned char c = bytes_[1].value;
+    if (c == '[') return {Kind::csi, 2, '['};
+    if (c == 'O') return {Kind::ss3, 2, 'O'};
+    if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') return {Kind::string, 2, static_cast<char>(c)};
+    return {};
+  }
+  // The 8-bit forms: never text, in UTF-8 (where they cannot begin a
+  // character) nor in Latin-1 (where they are controls).
+  switch (first) {
+    case 0x9B: return {Kind::csi, 1, '['};
+    case 0x8F: return {Kind::ss3, 1, 'O'};
+    case 0x9D: return {Kind::string, 1, ']'};
+    case 0x90: return {Kind::string, 1, 'P'};
+    case 0x9F: return {Kind::string, 1, '_'};
+    case 0x9E: return {Kind::string, 1, '^'};
+    case 0x98: return {Kind::string, 1, 'X'};
+    default: return {};
+  }
+}
+
 std::size_t KeyDecoder::joined() const {
   std::size_t n = 1;
   while (n < bytes_.size() && n < MAX_SEQUENCE &&
@@ -183,14 +242,31 @@ bool KeyDecoder::unfinished(std::size_t n) const {
     }
     return true;
   };
-  const unsigned char first = bytes_[0].value;
-  if (first == 0x1B) {
-    // A lone Esc is not a sequence yet: the short wait decides it.
-    if (n < 2) return false;
-    if (bytes_[1].value == '[') return all_in(2, 0x20, 0x3F);  // parameters, no final byte yet
-    if (bytes_[1].value == 'O') return all_in(2, 0x30, 0x3F);  // a modifier, no final byte yet
-    return false;
+  using Kind = Introducer::Kind;
+  const Introducer in = introducer(n);
+  // A lone 8-bit introducer is more likely a stray byte (a terminal in
+  // another code page) than a sequence read in two: it gets the short wait.
+  if (in.length == 1 && n == 1) return false;
+  switch (in.kind) {
+    case Kind::csi:
+      if (in.length == 2 && n > 2 && bytes_[2].value == '[') return n < 4;  // the Linux console's F1-F5
+      if (n > in.length && bytes_[in.length].value == 'M') return !mouse_report_end(in.length + 1, n);
+      return all_in(in.length, 0x20, 0x3F);  // parameters, no final byte yet
+    case Kind::ss3: return all_in(in.length, 0x30, 0x3F);  // a modifier, no final byte yet
+    case Kind::string:
+      // A terminal writes an answer whole, so a string needs its body to
+      // wait the longer time: Esc P and Esc X alone are Alt-P and Alt-X, and
+      // Alt-] or Alt-_ (no key) swallows no key typed after it.
+      if (n == in.length) return false;
+      for (std::size_t i = in.length; i < n; ++i) {
+        const unsigned char b = bytes_[i].value;
+        if (b == ESC) return i == n - 1;  // the start of the terminator, or an end
+        if (b == BEL || b == CAN || b == SUB || (b == ST8 && (in.length == 1 || !utf8_))) return false;
+      }
+      return true;
+    case Kind::none: break;  // a lone Esc is not a sequence yet: the short wait decides it
   }
+  const unsigned char first = bytes_[0].value;
   if (!utf8_ || first < 0xC2 || first > 0xF4) return false;
   const std::size_t length = first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
   return n < length && all_in(1, 0x80, 0xBF);
@@ -210,37 +286,76 @@ std::optional<KeyDecoder::Millis> KeyDecoder::deadline() const {
   return decided_at(joined());
 }
 
-std::optional<KeyCode> KeyDecoder::next(Millis now) {
-  while (!bytes_.empty()) {
+void KeyDecoder::take(std::size_t n) {
+  last_taken_feed_ = bytes_[n - 1].feed;
+  bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void KeyDecoder::skip_rest() {
+  while (skip_ != Skip::none && !bytes_.empty()) {
+    const Byte b = bytes_.front();
+    // A pause while we listened ends it: what comes after is new.
+    if (waiting_since_ && b.at - std::max(skip_last_, *waiting_since_) > SEQUENCE_WAIT) {
+      skip_ = Skip::none;
+      return;
+    }
+    bool last = false;
+    if (skip_ == Skip::string) {
+      // Esc is the terminator's start or a new sequence: decoded as usual.
+      if (b.value == ESC) {
+        skip_ = Skip::none;
+        return;
+      }
+      last = b.value == BEL || b.value == CAN || b.value == SUB || (b.value == ST8 && skip_st8_);
+    } else {
+      if (b.value < 0x20 || b.value > 0x7E) {  // not part of it: decoded as usual
+        skip_ = Skip::none;
+        return;
+      }
+      last = b.value >= 0x40;  // the final byte
+    }
+    skip_last_ = b.at;
+    take(1);
+    if (last) skip_ = Skip::none;
+  }
+}
+
+KeyDecoder::Result KeyDecoder::front(Millis now) {
+  for (;;) {
+    skip_rest();
+    if (bytes_.empty()) return {Step::wait, 0, {}};
     const std::size_t avail = joined();
     const auto at = decided_at(avail);
     const bool complete = avail < bytes_.size() || (at && now >= *at);
     const Result r = decode(avail, complete);
-    if (r.step == Step::wait) return std::nullopt;
-    last_taken_feed_ = bytes_[r.length - 1].feed;
-    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(r.length));
-    if (r.key) return r.key;
+    if (r.step != Step::dropped) return r;
+    take(r.length);
   }
-  return std::nullopt;
+}
+
+std::optional<KeyCode> KeyDecoder::next(Millis now) {
+  const Result r = front(now);
+  if (r.step != Step::key) return std::nullopt;
+  take(r.length);
+  const KeyCode key = *r.key;
+  if (keys::unmodified(key) == key) return key;
+  // Whatever only drops (a reply, a key with no code) is no key waiting.
+  front(now);
+  return keys::as_read(key, !bytes_.empty());
 }
 
 KeyDecoder::Result KeyDecoder::decode(std::size_t avail, bool complete) {
   const unsigned char b = bytes_[0].value;
-  const auto key = [](KeyCode c) { return Result{Step::key, 1, c}; };
-  if (b == 0x1B) return escape(avail, complete);
-  switch (b) {
-    case 0: return key(k::CTRL_SPACE);
-    case 8:
-    case 0x7F: return key(k::BACKSPACE);
-    case 9: return key(k::TAB);
-    case 13: return key(k::ENTER);
-    default: break;
+  if (b == ESC) return escape(avail, complete);
+  if (b < 0x20 || b == 0x7F) return {Step::key, 1, control_byte(b, backspace_)};
+  if (b < 0x80) return {Step::key, 1, b};
+  if (const Introducer in = introducer(avail); in.kind != Introducer::Kind::none) {
+    if (in.kind == Introducer::Kind::string) return control_string(in.length, in.letter, avail, complete);
+    return control_sequence(in.length, avail, complete, in.kind == Introducer::Kind::ss3);
   }
-  if (b < 0x20) return key(static_cast<KeyCode>(512 + b + 64));  // Ctrl-A is 1
-  if (b < 0x80) return key(b);
   if (utf8_) return utf8_character(avail, complete);
   const auto c = printable(b);  // Latin-1
-  return c ? key(*c) : Result{Step::dropped, 1, {}};
+  return c ? Result{Step::key, 1, *c} : Result{Step::dropped, 1, {}};
 }
 
 KeyDecoder::Result KeyDecoder::utf8_character(std::size_t avail, bool complete) {
@@ -280,9 +395,14 @@ KeyDecoder::Result KeyDecoder::escape(std::size_t avail, bool complete) {
   if (const Result t = terminfo(avail, complete); t.step == Step::wait || t.length > 0) return t;
   if (avail == 1) return complete ? Result{Step::key, 1, k::ESC} : Result{Step::wait, 0, {}};
   const unsigned char c = bytes_[1].value;
-  if (c == '[') return control_sequence(avail, complete, false);
-  if (c == 'O') return control_sequence(avail, complete, true);
-  if (c == 0x1B) return {Step::key, 1, k::ESC};  // Esc Esc: the first stands alone
+  if (c == '[') return control_sequence(2, avail, complete, false);
+  if (c == 'O') return control_sequence(2, avail, complete, true);
+  if (c == ']' || c == '_' || c == '^' || ((c == 'P' || c == 'X') && avail > 2)) {
+    return control_string(2, static_cast<char>(c), avail, complete);
+  }
+  // Alt-P and Alt-X, unless a string's body follows at once.
+  if ((c == 'P' || c == 'X') && !complete) return {Step::wait, 0, {}};
+  if (c == ESC) return {Step::key, 1, k::ESC};  // Esc Esc: the first stands alone
   const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   if (letter || (c >= '0' && c <= '9')) return {Step::key, 2, k::alt(static_cast<char>(c))};
   if (c >= 0x80 && utf8_) {
@@ -294,9 +414,25 @@ KeyDecoder::Result KeyDecoder::escape(std::size_t avail, bool complete) {
   return {Step::dropped, 2, {}};
 }
 
-KeyDecoder::Result KeyDecoder::control_sequence(std::size_t avail, bool complete, bool ss3) {
-  std::size_t i = 2;
-  if (!ss3 && avail > 2 && bytes_[2].value == '[') {  // the Linux console's F1-F5: ESC [ [ A
+std::optional<std::size_t> KeyDecoder::mouse_report_end(std::size_t from, std::size_t avail) const {
+  // Button, column and row, each a byte (32 + the value), or in UTF-8 a
+  // two-byte character where the value needs it.
+  std::size_t i = from;
+  for (int field = 0; field < 3; ++field) {
+    if (i >= avail) return std::nullopt;
+    const unsigned char b = bytes_[i].value;
+    if (utf8_ && b >= 0xC2 && b <= 0xDF) {
+      if (i + 1 >= avail) return std::nullopt;
+      if ((bytes_[i + 1].value & 0xC0) == 0x80) ++i;
+    }
+    ++i;
+  }
+  return i;
+}
+
+KeyDecoder::Result KeyDecoder::control_sequence(std::size_t start, std::size_t avail, bool complete, bool ss3) {
+  std::size_t i = start;
+  if (!ss3 && start == 2 && avail > 2 && bytes_[2].value == '[') {  // the Linux console's F1-F5: ESC [ [ A
     if (avail < 4) return complete ? Result{Step::dropped, avail, {}} : Result{Step::wait, 0, {}};
     const unsigned char f = bytes_[3].value;
     if (f >= 'A' && f <= 'E') return {Step::key, 4, k::f(f - 'A' + 1)};
@@ -304,16 +440,21 @@ KeyDecoder::Result KeyDecoder::control_sequence(std::size_t avail, bool complete
   }
   std::string params;
   char intermediate = 0;
+  bool malformed = false;  // a parameter after an intermediate, or two intermediates
   for (;; ++i) {
     if (i >= avail) {
       if (!complete) return {Step::wait, 0, {}};
-      if (ss3 && avail == 2) return {Step::key, 2, k::alt('O')};
+      if (ss3 && start == 2 && avail == 2) return {Step::key, 2, k::alt('O')};
+      // Longer than any key: the rest is dropped as it comes.
+      if (avail >= MAX_SEQUENCE) skip_ = Skip::control_sequence, skip_last_ = bytes_[avail - 1].at;
       return {Step::dropped, avail, {}};  // cut short: swallow what came
     }
     const unsigned char b = bytes_[i].value;
-    if (b >= 0x30 && b <= 0x3F && intermediate == 0) {
-      params.push_back(static_cast<char>(b));
+    if (b >= 0x30 && b <= 0x3F) {
+      if (intermediate != 0) malformed = true;
+      else params.push_back(static_cast<char>(b));
     } else if (b >= 0x20 && b <= 0x2F) {
+      if (intermediate != 0) malformed = true;
       intermediate = static_cast<char>(b);
     } else if (b >= 0x40 && b <= 0x7E) {
       break;
@@ -322,13 +463,60 @@ KeyDecoder::Result KeyDecoder::control_sequence(std::size_t avail, bool complete
     }
   }
   const char final = static_cast<char>(bytes_[i].value);
+  if (!ss3 && final == 'M' && i == start) {
+    // A mouse report in the old form: three raw bytes follow.
+    const auto end = mouse_report_end(i + 1, avail);
+    if (!end) return complete ? Result{Step::dropped, avail, {}} : Result{Step::wait, 0, {}};
+    return {Step::dropped, *end, {}};
+  }
   std::optional<KeyCode> key;
-  if (ss3) {
+  if (malformed) {
+    key = std::nullopt;
+  } else if (ss3) {
     if (intermediate == 0) key = ss3_key(parse_params(params).at(0, 0), final);
   } else {
     key = csi_key(params, intermediate, final);
   }
   return key ? Result{Step::key, i + 1, key} : Result{Step::dropped, i + 1, {}};
+}
+
+KeyDecoder::Result KeyDecoder::control_string(std::size_t start, char kind, std::size_t avail, bool complete) {
+  // The 8-bit terminator is a UTF-8 continuation byte: it ends only a string
+  // begun in 8 bits, or any string in Latin-1.
+  const bool st8 = start == 1 || !utf8_;
+  for (std::size_t i = start; i < avail; ++i) {
+    const unsigned char b = bytes_[i].value;
+    if (b == ESC) {
+      if (i + 1 >= avail) return complete ? Result{Step::dropped, avail, {}} : Result{Step::wait, 0, {}};
+      if (bytes_[i + 1].value != '\\') return {Step::dropped, i, {}};  // cut off by a new sequence
+      note_string(kind, start, i);
+      return {Step::dropped, i + 2, {}};
+    }
+    if (b == CAN || b == SUB) return {Step::dropped, i + 1, {}};  // cancelled
+    if (b == BEL || (st8 && b == ST8)) {
+      note_string(kind, start, i);
+      return {Step::dropped, i + 1, {}};
+    }
+  }
+  if (!complete) return {Step::wait, 0, {}};
+  // Longer than any answer we ask for: the rest is dropped as it comes.
+  if (avail >= MAX_SEQUENCE) skip_ = Skip::string, skip_st8_ = st8, skip_last_ = bytes_[avail - 1].at;
+  return {Step::dropped, avail, {}};
+}
+
+void KeyDecoder::note_string(char kind, std::size_t from, std::size_t to) {
+  if (kind != 'P') return;
+  std::string body;
+  for (std::size_t i = from; i < to; ++i) body.push_back(static_cast<char>(bytes_[i].value));
+  // The cursor style: 1 $ r, the style's number, then " q".
+  constexpr std::string_view valid = "1$r", setting = " q";
+  if (body.size() < valid.size() + setting.size() || body.compare(0, valid.size(), valid) != 0 ||
+      body.compare(body.size() - setting.size(), setting.size(), setting) != 0) {
+    return;
+  }
+  const std::string number = body.substr(valid.size(), body.size() - valid.size() - setting.size());
+  if (number.size() > 1 || (number.size() == 1 && (number[0] < '0' || number[0] > '6'))) return;
+  cursor_style_ = number.empty() ? 0 : number[0] - '0';
 }
 
 std::optional<KeyCode> KeyDecoder::csi_key(const std::string& params, char intermediate, char final) {
@@ -337,6 +525,11 @@ std::optional<KeyCode> KeyDecoder::csi_key(const std::string& params, char inter
     if (params[0] == '?' && intermediate == 0 && final == 'c') saw_da_ = true;
     if (params[0] == '?' && intermediate == 0 && final == 'u')
       kbd_flags_ = parse_params(params.substr(1)).at(0, 0);
+    if (params[0] == '?' && intermediate == '$' && final == 'y') {
+      const Params p = parse_params(params.substr(1));
+      const int mode = p.at(0, -1), value = p.at(1, -1);
+      if (mode >= 0 && value >= 0 && value <= 4) note_mode(mode, value);
+    }
     return std::nullopt;
   }
   if (intermediate != 0) return std::nullopt;
@@ -347,7 +540,7 @@ std::optional<KeyCode> KeyDecoder::csi_key(const std::string& params, char inter
     case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': case 'P': case 'Q': case 'R': case 'S':
       return cursor_or_pf_key(final, mods);
     case 'Z': return k::SHIFT_TAB;
-    case 'u': return character_key(static_cast<std::uint32_t>(p.at(0, 0)), mods);
+    case 'u': return character_key(static_cast<std::uint32_t>(p.at(0, 0)), mods, backspace_);
     case '~': break;
     default: return std::nullopt;
   }
@@ -363,7 +556,7 @@ std::optional<KeyCode> KeyDecoder::csi_key(const std::string& params, char inter
     case 6: return navigation(k::PGDN, mods);
     case 27: {  // modifyOtherKeys: CSI 27 ; mods ; code ~
       const int m = (p.at(1, 1) - 1) & ~LOCKS;
-      return character_key(static_cast<std::uint32_t>(p.at(2, 0)), m);
+      return character_key(static_cast<std::uint32_t>(p.at(2, 0)), m, backspace_);
     }
     default: break;
   }
@@ -408,6 +601,19 @@ std::optional<KeyCode> KeyDecoder::ss3_key(int modifier, char final) const {
     case 'X': return '=';
     default: return std::nullopt;
   }
+}
+
+void KeyDecoder::note_mode(int mode, int value) {
+  for (auto& [m, v] : mode_reports_) {
+    if (m == mode) {
+      v = value;
+      return;
+    }
+  }
+  // Only the few modes asked about matter: a flood of others takes no
+  // memory and cannot crowd out the latest answer.
+  if (mode_reports_.size() == MAX_MODE_REPORTS) mode_reports_.erase(mode_reports_.begin());
+  mode_reports_.emplace_back(mode, value);
 }
 
 std::optional<int> KeyDecoder::mode_report(int mode) const {

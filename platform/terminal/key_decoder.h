@@ -42,6 +42,13 @@ class KeyDecoder {
   // + - * (where other terminals send F4 and F3 for ESC O S and R).
   void add_linux_console_keys();
 
+  // The byte the terminal's Backspace key sends (its erase character: BS or
+  // DEL).  The other of the two is then Ctrl-Backspace, as xterm, VTE and
+  // tmux send it; until this is told, both are Backspace.
+  void set_backspace(unsigned char byte) {
+    if (byte == 0x08 || byte == 0x7F) backspace_ = byte;
+  }
+
   void feed(std::string_view bytes, Millis arrival);
 
   // The program is off working on keys and reads no input meanwhile: bytes
@@ -55,7 +62,11 @@ class KeyDecoder {
 
   // The next key, if one is complete at time `now`.  Bytes that make no key
   // (unknown sequences, characters with no code page 437 code, answers to
-  // queries) are dropped on the way.
+  // queries, mouse reports, strings) are dropped on the way.  Shift or Ctrl
+  // with Esc, Enter, Space or keypad - and + keeps its own code only when no
+  // further key or byte is held behind it; otherwise it reads as the plain
+  // key (keys::as_read).  The caller feeds what the terminal has already sent
+  // before taking a key, so that "held" means "already typed".
   std::optional<keys::KeyCode> next(Millis now);
 
   // When the bytes held back (a lone Esc, a partial sequence) will have to be
@@ -71,7 +82,8 @@ class KeyDecoder {
   // The answer to a private-mode query (CSI ? mode $ p), by mode: 1 set,
   // 2 reset, 0 unknown to the terminal (DECRPM: CSI ? mode ; value $ y).
   [[nodiscard]] std::optional<int> mode_report(int mode) const;
-  // The cursor style the terminal reported (DECRQSS answer DCS 1 $ r N SP q ST).
+  // The cursor style the terminal reported (DECRQSS answer DCS 1 $ r N SP q ST,
+  // N from 0 to 6); empty until such an answer came (DCS 0 $ r ST is a refusal).
   [[nodiscard]] std::optional<int> cursor_style_report() const { return cursor_style_; }
 
  private:
@@ -81,30 +93,53 @@ class KeyDecoder {
     std::uint64_t feed;  // which call of feed() brought it
   };
   enum class Step { key, dropped, wait };
+  // What a run of bytes past the longest sequence held belongs to: its rest
+  // is dropped as it comes.
+  enum class Skip { none, string, control_sequence };
   struct Result {
     Step step;
     std::size_t length = 0;  // bytes used up
     std::optional<keys::KeyCode> key;
   };
 
+  // How the bytes at the front begin: a control sequence (CSI), an SS3 key,
+  // or a string (kind: the 7-bit letter of OSC ], DCS P, APC _, PM ^, SOS X),
+  // in the 7-bit form (Esc and a byte) or the 8-bit one.
+  struct Introducer {
+    enum class Kind { none, csi, ss3, string } kind = Kind::none;
+    std::size_t length = 0;
+    char letter = 0;
+  };
+  [[nodiscard]] Introducer introducer(std::size_t avail) const;
   // How many bytes from the front belong together by their arrival times.
   [[nodiscard]] std::size_t joined() const;
-  // Whether the first n bytes begin a control sequence or a UTF-8 character
-  // without finishing it.
+  // Whether the first n bytes begin a control sequence, a string, a mouse
+  // report or a UTF-8 character without finishing it.
   [[nodiscard]] bool unfinished(std::size_t n) const;
   // Whether the first n bytes may wait the longer time for the rest.
   [[nodiscard]] bool may_wait_long(std::size_t n) const;
   // When the first n bytes are decided if nothing joins them.
   [[nodiscard]] std::optional<Millis> decided_at(std::size_t n) const;
+  // Drops from the front what makes no key; stops before a key (not taken)
+  // or at bytes not yet decided.  The decoded key, if one is next.
+  Result front(Millis now);
+  void skip_rest();
+  void take(std::size_t n);
   Result decode(std::size_t avail, bool complete);
   Result escape(std::size_t avail, bool complete);
-  Result control_sequence(std::size_t avail, bool complete, bool ss3);
+  Result control_sequence(std::size_t start, std::size_t avail, bool complete, bool ss3);
+  Result control_string(std::size_t start, char kind, std::size_t avail, bool complete);
+  void note_string(char kind, std::size_t from, std::size_t to);
+  [[nodiscard]] std::optional<std::size_t> mouse_report_end(std::size_t from, std::size_t avail) const;
   Result utf8_character(std::size_t avail, bool complete);
   Result terminfo(std::size_t avail, bool complete);
   std::optional<keys::KeyCode> csi_key(const std::string& params, char intermediate, char final);
   std::optional<keys::KeyCode> ss3_key(int modifier, char final) const;
+  void note_mode(int mode, int value);
+  static constexpr std::size_t MAX_MODE_REPORTS = 32;
 
   bool utf8_;
+  std::optional<unsigned char> backspace_;
   std::deque<Byte> bytes_;
   std::vector<std::pair<std::string, keys::KeyCode>> sequences_;
   std::optional<Millis> waiting_since_ = Millis::min();
@@ -114,6 +149,9 @@ class KeyDecoder {
   std::optional<int> kbd_flags_;
   std::vector<std::pair<int, int>> mode_reports_;
   std::optional<int> cursor_style_;
+  Skip skip_ = Skip::none;
+  bool skip_st8_ = false;  // the string skipped ends at an 8-bit terminator too
+  Millis skip_last_{0};    // when the last byte skipped arrived
 };
 
 }  // namespace sumwise::platform::terminal

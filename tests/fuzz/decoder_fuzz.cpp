@@ -2,10 +2,12 @@
 // must never crash or loop, must make at most one key per byte, and must
 // have used up every byte once time has passed its deadline: nothing may
 // stay held back for good, or a key would wait for the next key press.
+// Whatever state the bytes left it in, a terminal's answer that comes after
+// a pause is consumed whole and noted, and makes no key.
 //
 // The input: a first byte of options (UTF-8 or Latin-1, the Linux console's
-// keypad, a few terminfo strings), then chunks, each a header byte (the gap
-// before it and its length) and its bytes.
+// keypad, a few terminfo strings, the Backspace key's byte), then chunks,
+// each a header byte (the gap before it and its length) and its bytes.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -32,12 +34,23 @@ struct Terminfo {
   std::string_view bytes;
   sumwise::keys::KeyCode code;
 };
-constexpr std::array<Terminfo, 6> TERMINFO{{{"\x1bOH", sumwise::keys::HOME},
+constexpr std::array<Terminfo, 4> TERMINFO{{{"\x1bOH", sumwise::keys::HOME},
                                             {"\x1b[1~", sumwise::keys::HOME},
                                             {"\x1b[4~", sumwise::keys::END},
-                                            {"\x1b[[A", sumwise::keys::f(1)},
-                                            {"\x7f", sumwise::keys::BACKSPACE},
-                                            {"\x1b", sumwise::keys::ESC}}};
+                                            {"\x1b[[A", sumwise::keys::f(1)}}};
+
+// Answers a terminal sends, and what each must leave noted.
+struct Answer {
+  std::string_view bytes;
+  int mode_2026;     // the private-mode report, or -1
+  int cursor_style;  // the cursor style, or -1
+};
+constexpr std::array<Answer, 6> ANSWERS{{{"\x1b[?2026;2$y", 2, -1},
+                                         {"\x1bP1$r3 q\x1b\\", -1, 3},
+                                         {"\x1b]11;rgb:ffff/ffff/ffff\a", -1, -1},
+                                         {"\x1b[M !!", -1, -1},
+                                         {"\x1b[<0;10;5M", -1, -1},
+                                         {"\x1b_Gi=1;OK\x1b\\", -1, -1}}};
 
 }  // namespace
 
@@ -49,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < TERMINFO.size(); ++i) {
     if ((options & (4u << i)) != 0) decoder.add_sequence(TERMINFO[i].bytes, TERMINFO[i].code);
   }
+  if ((options & 64) != 0) decoder.set_backspace(0x7F);
+  if ((options & 128) != 0) decoder.set_backspace(0x08);
 
   Millis now{0};
   std::size_t fed = 0, keys = 0;
@@ -82,6 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(deadline.has_value());
     now = std::max(now, *deadline);
     drain();
+  }
+
+  for (const Answer& answer : ANSWERS) {
+    now += KeyDecoder::SEQUENCE_WAIT + Millis{1};
+    decoder.feed(answer.bytes, now);
+    now += KeyDecoder::SEQUENCE_WAIT + Millis{1};
+    CHECK(!decoder.next(now).has_value());
+    CHECK(decoder.empty());
+    if (answer.mode_2026 >= 0) CHECK(decoder.mode_report(2026) == answer.mode_2026);
+    if (answer.cursor_style >= 0) CHECK(decoder.cursor_style_report() == answer.cursor_style);
   }
   return 0;
 }

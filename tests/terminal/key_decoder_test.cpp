@@ -100,6 +100,17 @@ const Case SEQUENCES[] = {
     {"xterm", "Ctrl-Space (modifyOtherKeys)", "\x1b[27;5;32~", k::CTRL_SPACE},
     {"xterm", "Shift-Space (modifyOtherKeys)", "\x1b[27;2;32~", k::SHIFT_SPACE},
     {"xterm", "Shift-Tab (modifyOtherKeys)", "\x1b[27;2;9~", k::SHIFT_TAB},
+    {"xterm mode 2", "Shift-a", "\x1b[27;2;65~", 'A'},
+    {"xterm mode 2", "Shift-1", "\x1b[27;2;33~", '!'},
+    {"xterm mode 2", "Shift-e-acute", "\x1b[27;2;201~", 0x90},
+    {"xterm mode 2", "Ctrl-Shift-h", "\x1b[27;6;72~", k::BACKSPACE},
+    {"xterm mode 2", "Ctrl-1", "\x1b[27;5;49~", k::ctrl('1')},
+    {"xterm mode 2", "Ctrl-comma", "\x1b[27;5;44~", k::ctrl(',')},
+    {"xterm mode 2", "Alt-a", "\x1b[27;3;97~", k::alt('A')},
+    {"xterm mode 2", "Ctrl-Backspace (sending BS)", "\x1b[27;5;8~", k::CTRL_BACKSPACE},
+    {"xterm mode 2", "Shift-a (formatOtherKeys)", "\x1b[65;2u", 'A'},
+    {"xterm mode 2", "Ctrl-Enter (formatOtherKeys)", "\x1b[13;5u", k::CTRL_ENTER},
+    {"alacritty", "keypad Enter", "\n", k::ENTER},
     {"xterm", "Alt-a", "\x1b" "a", k::alt('A')},
     {"xterm", "Alt-Shift-q", "\x1bQ", k::alt('Q')},
     {"xterm", "Alt-7", "\x1b" "7", k::alt('7')},
@@ -163,6 +174,79 @@ const Case SEQUENCES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Sequences, testing::ValuesIn(SEQUENCES));
 
+// Recorded from the terminals themselves, each key on its own, the
+// Backspace key sending DEL as the terminal's erase character: xterm 379
+// with modifyOtherKeys mode 2, tmux 3.3a with extended keys inside it,
+// mlterm 3.9 with mode 2, kitty 0.26 with the keyboard protocol, and
+// rxvt-unicode, st, VTE, alacritty 0.11 and GNU screen, which send bytes.
+const Case RECORDED[] = {
+    {"xterm mode 2", "Ctrl-Esc", "\x1b[27;5;27~", k::CTRL_ESC},
+    {"xterm mode 2", "Shift-Esc", "\x1b[27;2;27~", k::SHIFT_ESC},
+    {"xterm mode 2", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"xterm mode 2", "Shift-Backspace", "\x1b[27;2;127~", k::SHIFT_BACKSPACE},
+    {"xterm mode 2", "Backspace", "\x7f", k::BACKSPACE},
+    {"xterm mode 2", "Ctrl-Enter", "\x1b[27;5;13~", k::CTRL_ENTER},
+    {"xterm mode 2", "Shift-Enter", "\x1b[27;2;13~", k::SHIFT_ENTER},
+    {"xterm mode 2", "Ctrl-Space", "\x1b[27;5;32~", k::CTRL_SPACE},
+    {"xterm mode 2", "Shift-Space", "\x1b[27;2;32~", k::SHIFT_SPACE},
+    {"xterm mode 2", "Shift-a", "\x1b[27;2;65~", 'A'},
+    {"xterm mode 2", "Ctrl-i", "\x1b[27;5;105~", k::TAB},
+    {"xterm mode 2", "Tab", "\t", k::TAB},
+    {"xterm mode 2", "Ctrl-m", "\x1b[27;5;109~", k::ENTER},
+    {"xterm mode 2", "Ctrl-[", "\x1b[27;5;91~", k::ESC},
+    {"xterm mode 2", "Ctrl-h, as its byte without mode 2", "\x1b[27;5;104~", k::CTRL_BACKSPACE},
+    {"xterm mode 2", "Ctrl-1", "\x1b[27;5;49~", k::ctrl('1')},
+    {"xterm mode 2", "Alt-a", "\x1b[27;3;97~", k::alt('A')},
+    {"xterm mode 2", "Ctrl-Shift-a", "\x1b[27;6;65~", k::ctrl('A')},
+    {"tmux", "Ctrl-Enter", "\x1b[13;5u", k::CTRL_ENTER},
+    {"tmux", "Shift-Enter", "\x1b[13;2u", k::SHIFT_ENTER},
+    {"tmux", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"tmux", "Ctrl-Space", "", k::CTRL_SPACE},  // NUL
+    {"tmux", "Ctrl-1", "\x1b[49;5u", k::ctrl('1')},
+    {"mlterm mode 2", "Ctrl-Backspace", "\x1b[8;5u", k::CTRL_BACKSPACE},
+    {"mlterm mode 2", "Shift-Backspace", "\x1b[8;2u", k::SHIFT_BACKSPACE},
+    {"mlterm mode 2", "Shift-Esc", "\x1b[27;2u", k::SHIFT_ESC},
+    {"mlterm mode 2", "Shift-Space", "\x1b[32;2u", k::SHIFT_SPACE},
+    {"mlterm mode 2", "Ctrl-[", "\x1b[91;5u", k::ESC},
+    {"kitty", "Shift-Backspace", "\x1b[127;2u", k::SHIFT_BACKSPACE},
+    {"kitty", "Ctrl-i", "\x1b[105;5u", k::TAB},
+    {"kitty", "Ctrl-Space", "\x1b[32;5u", k::CTRL_SPACE},
+    {"rxvt-unicode, st, VTE, alacritty, screen", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"st", "Shift-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"alacritty", "keypad Enter", "\n", k::ENTER},
+};
+
+class Recorded : public testing::TestWithParam<Case> {};
+
+TEST_P(Recorded, DecodeToTheirKey) {
+  const Case& c = GetParam();
+  KeyDecoder d;
+  d.set_backspace(0x7F);
+  // A NUL does not survive as a C string: a case with empty bytes stands for it.
+  const std::string bytes = *c.bytes == '\0' ? std::string(1, '\0') : std::string(c.bytes);
+  d.feed(bytes, Millis(0));
+  EXPECT_EQ(drain(d), Keys{c.code});
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Recorded, testing::ValuesIn(RECORDED));
+
+TEST(KeyDecoder, TheByteBackspaceDoesNotSendIsCtrlBackspace) {
+  const struct {
+    std::optional<unsigned char> backspace;
+    Keys bs_then_del;
+  } cases[] = {
+      {std::nullopt, {k::BACKSPACE, k::BACKSPACE}},
+      {0x7F, {k::CTRL_BACKSPACE, k::BACKSPACE}},
+      {0x08, {k::BACKSPACE, k::CTRL_BACKSPACE}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    if (c.backspace) d.set_backspace(*c.backspace);
+    d.feed("\x08\x7f", Millis(0));
+    EXPECT_EQ(drain(d), c.bs_then_del) << (c.backspace ? int(*c.backspace) : -1);
+  }
+}
+
 TEST(KeyDecoder, SingleBytes) {
   const std::pair<std::string, k::KeyCode> cases[] = {
       {"a", 'a'},
@@ -176,7 +260,7 @@ TEST(KeyDecoder, SingleBytes) {
       {std::string(1, '\0'), k::CTRL_SPACE},
       {"\x01", k::ctrl('A')},
       {"\x03", k::ctrl('C')},
-      {"\x0a", k::ctrl('J')},
+      {"\n", k::ENTER},  // alacritty's keypad Enter, and Ctrl-J
       {"\x1a", k::ctrl('Z')},
       {"\x1c", k::ctrl('\\')},
       {"\x1f", k::ctrl('_')},
@@ -399,6 +483,255 @@ TEST(KeyDecoder, Latin1WhenTheLocaleIsNotUtf8) {
   KeyDecoder d(false);
   d.feed("\xe9\xa3" "a\x85", Millis(0));
   EXPECT_EQ(drain(d), (Keys{0x82, 0x9C, 'a'}));
+}
+
+// ---- the full key reports mean what the plain bytes mean
+
+std::string csi(int code, int mods, bool other_keys_form) {
+  return other_keys_form ? "\x1b[27;" + std::to_string(mods) + ";" + std::to_string(code) + "~"
+                         : "\x1b[" + std::to_string(code) + ";" + std::to_string(mods) + "u";
+}
+
+TEST(KeyDecoder, FullKeyReportsDecodeAsTheirPlainBytesDo) {
+  // Turning on modifyOtherKeys mode 2 (or the keyboard protocol) must not
+  // change what a key does: every key both forms can send decodes the same.
+  struct Pair {
+    std::string plain;
+    int code;
+    int mods;
+  };
+  std::vector<Pair> pairs;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    pairs.push_back({std::string(1, static_cast<char>(c - 'a' + 1)), c, 5});      // Ctrl
+    pairs.push_back({std::string(1, static_cast<char>(c - 'a' + 1)), c - 32, 6});  // Ctrl-Shift
+    pairs.push_back({"\x1b" + std::string(1, c), c, 3});                           // Alt
+  }
+  for (const char c : std::string_view("@[\\]^_?")) {
+    pairs.push_back({std::string(1, c == '?' ? '\x7f' : static_cast<char>(c - '@')), c, 5});
+  }
+  for (char c = '!'; c <= '~'; ++c) {  // Shift, with the character it types
+    if (c < 'a' || c > 'z') pairs.push_back({std::string(1, c), c, 2});
+  }
+  for (char c = '0'; c <= '9'; ++c) pairs.push_back({"\x1b" + std::string(1, c), c, 3});
+  pairs.push_back({"\t", 9, 1});
+  pairs.push_back({"\r", 13, 1});
+  pairs.push_back({"\x7f", 127, 1});
+  pairs.push_back({" ", 32, 1});
+  for (const auto& [plain, code, mods] : pairs) {
+    for (const bool other_keys_form : {true, false}) {
+      const std::string full = csi(code, mods, other_keys_form);
+      EXPECT_EQ(decode(full), decode(plain)) << full.substr(1);
+    }
+  }
+}
+
+// ---- what the terminal answers or reports is never a key
+
+struct Reply {
+  const char* what;
+  std::string bytes;
+  bool latin1 = false;
+};
+
+void PrintTo(const Reply& r, std::ostream* os) { *os << r.what; }
+
+class Replies : public testing::TestWithParam<Reply> {};
+
+TEST_P(Replies, AreConsumedWholeBetweenKeys) {
+  const Reply& r = GetParam();
+  KeyDecoder d(!r.latin1);
+  d.feed("1" + r.bytes + "2", Millis(0));
+  EXPECT_EQ(drain(d), (Keys{'1', '2'}));
+  EXPECT_TRUE(d.empty());
+}
+
+const Reply REPLIES[] = {
+    {"OSC colour, ended by BEL", "\x1b]11;rgb:0000/0000/0000\a"},
+    {"OSC colour, ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
+    {"OSC in 8 bits", "\x9d" "11;rgb:0/0/0\x9c"},
+    {"OSC in 8 bits, Latin-1", "\x9d" "11;rgb:0/0/0\x9c", true},
+    {"OSC with UTF-8 text", "\x1b]l\xc3\xa9t\xc3\xa9\x1b\\"},
+    {"OSC clipboard, longer than any key", "\x1b]52;c;" + std::string(3000, 'Q') + "\a"},
+    {"DCS cursor style", "\x1bP1$r2 q\x1b\\"},
+    {"DCS refusal", "\x1bP0$r\x1b\\"},
+    {"DCS version", "\x1bP>|XTerm(379)\x1b\\"},
+    {"DCS in 8 bits", "\x90" "1$r4 q\x9c"},
+    {"APC", "\x1b_Gi=31;OK\x1b\\"},
+    {"PM", "\x1b^private\x1b\\"},
+    {"SOS", "\x1bXstring\x1b\\"},
+    {"string cancelled by CAN", "\x1b]11;rgb\x18"},
+    {"X10 mouse press", "\x1b[M !!"},
+    {"X10 mouse at column 17", "\x1b[M#1!"},
+    {"X10 mouse far right, UTF-8", "\x1b[M \xc3\x80!"},
+    {"X10 mouse far right, Latin-1", "\x1b[M \xc0!", true},
+    {"SGR mouse press", "\x1b[<0;10;5M"},
+    {"SGR mouse release", "\x1b[<0;10;5m"},
+    {"urxvt mouse", "\x1b[32;10;5M"},
+    {"primary device attributes", "\x1b[?62;22c"},
+    {"secondary device attributes", "\x1b[>41;379;0c"},
+    {"keyboard flags", "\x1b[?1u"},
+    {"private mode report", "\x1b[?2026;2$y"},
+    {"ANSI mode report", "\x1b[4;2$y"},
+    {"CSI in 8 bits", "\x9b?62;22c"},
+    {"CSI with 300 parameters", "\x1b[" + [] {
+       std::string p;
+       for (int i = 0; i < 300; ++i) p += "1;";
+       return p;
+     }() + "m"},
+    {"CSI with an intermediate, then parameters", "\x1b[1$2y"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminal, Replies, testing::ValuesIn(REPLIES));
+
+TEST(KeyDecoder, RepliesAreNoted) {
+  struct Noted {
+    const char* bytes;
+    bool device_attributes;
+    std::optional<int> keyboard_flags;
+    std::optional<int> mode_2026;
+    std::optional<int> cursor_style;
+  };
+  const Noted cases[] = {
+      {"", false, {}, {}, {}},
+      {"\x1b[?62;22c", true, {}, {}, {}},
+      {"\x1b[?1u\x1b[?62c", true, 1, {}, {}},
+      {"\x1b[?2026;2$y", false, {}, 2, {}},
+      {"\x1b[?2026;1$y\x1b[?2026;0$y", false, {}, 0, {}},  // the latest counts
+      {"\x1b[?25;1$y", false, {}, {}, {}},                  // another mode
+      {"\x1b[2026;1$y", false, {}, {}, {}},                 // an ANSI mode of the same number
+      {"\x1b[?2026;7$y", false, {}, {}, {}},                // no such answer
+      {"\x1bP1$r4 q\x1b\\", false, {}, {}, 4},
+      {"\x1bP1$r q\x1b\\", false, {}, {}, 0},
+      {"\x1bP0$r\x1b\\", false, {}, {}, {}},       // not answered
+      {"\x1bP0$r2 q\x1b\\", false, {}, {}, {}},    // marked invalid
+      {"\x1bP1$r9 q\x1b\\", false, {}, {}, {}},    // no such style
+      {"\x1bP1$r12 q\x1b\\", false, {}, {}, {}},   // no such style
+      {"\x1bP1$r0;1m\x1b\\", false, {}, {}, {}},   // another setting
+      {"\x1b]1$r2 q\x1b\\", false, {}, {}, {}},    // not a device control string
+      {"\x1bP1$r2 q\x1b[A", false, {}, {}, {}},    // cut off
+  };
+  for (const Noted& c : cases) {
+    KeyDecoder d;
+    d.feed(c.bytes, Millis(0));
+    drain(d);
+    EXPECT_EQ(d.saw_device_attributes(), c.device_attributes) << c.bytes + 1;
+    EXPECT_EQ(d.keyboard_flags(), c.keyboard_flags) << c.bytes + 1;
+    EXPECT_EQ(d.mode_report(2026), c.mode_2026) << c.bytes + 1;
+    EXPECT_EQ(d.cursor_style_report(), c.cursor_style) << c.bytes + 1;
+  }
+}
+
+TEST(KeyDecoder, AFloodOfModeReportsKeepsTheLatest) {
+  KeyDecoder d;
+  std::string flood;
+  for (int mode = 1; mode <= 1000; ++mode) flood += "\x1b[?" + std::to_string(mode) + ";1$y";
+  d.feed(flood + "\x1b[?2026;2$y", Millis(0));
+  EXPECT_EQ(drain(d), Keys{});
+  EXPECT_EQ(d.mode_report(2026), 2);
+  EXPECT_EQ(d.mode_report(1000), 1);
+}
+
+TEST(KeyDecoder, AReplyOverASlowLinkIsStillConsumed) {
+  // Pieces of one answer a little apart, and a long one in many reads: the
+  // rest never turns into keys.
+  KeyDecoder d;
+  d.feed("\x1b]11;rgb:", Millis(0));
+  EXPECT_EQ(d.next(Millis(5)), std::nullopt);
+  d.feed("0000/0000/0000\x1b", Millis(300));
+  EXPECT_EQ(d.next(Millis(305)), std::nullopt);
+  d.feed("\\5", Millis(600));
+  EXPECT_EQ(drain(d, Millis(600)), Keys{'5'});
+
+  Millis at(1000);
+  d.feed("\x1bP>|", at);
+  for (int i = 0; i < 40; ++i) {
+    at += Millis(20);
+    d.feed(std::string(100, 'v'), at);
+    EXPECT_EQ(d.next(at), std::nullopt);
+  }
+  d.feed("\x1b\\" "6", at + Millis(20));
+  EXPECT_EQ(drain(d), Keys{'6'});
+}
+
+TEST(KeyDecoder, AStringNeverEndedGivesTheKeyboardBackAfterAPause) {
+  // An answer cut off for good: what is typed after a pause is typed.
+  const std::string long_body(1000, 'x');
+  for (const std::string& start : {std::string("\x1b]11;"), std::string("\x1b]11;") + long_body,
+                                   "\x1b[" + std::string(1000, '1')}) {
+    KeyDecoder d;
+    d.feed(start, Millis(0));
+    EXPECT_EQ(drain(d, Millis(100)), Keys{});
+    EXPECT_EQ(drain(d, Millis(1000)), Keys{});
+    d.feed("7", Millis(2000));
+    EXPECT_EQ(drain(d, Millis(2000)), Keys{'7'}) << start.size();
+  }
+}
+
+TEST(KeyDecoder, EscPAndEscXAloneAreAltKeys) {
+  // A string needs a body; Alt-Shift-P on its own stays a key.
+  EXPECT_EQ(decode("\x1bP"), Keys{k::alt('P')});
+  EXPECT_EQ(decode("\x1bX"), Keys{k::alt('X')});
+  KeyDecoder d;
+  d.feed("\x1bP", Millis(0));
+  EXPECT_EQ(d.next(Millis(49)), std::nullopt);
+  EXPECT_EQ(d.next(Millis(50)), k::alt('P'));
+}
+
+TEST(KeyDecoder, AStrayIntroducerSwallowsNoLaterKey) {
+  // A byte that could begin a string or sequence, then keys typed a while
+  // later: Alt-], Alt-_, or a terminal in another code page.
+  for (const bool utf8 : {true, false}) {
+    for (const char* stray : {"\x9e", "\x9b", "\x90", "\x9d", "\x1b]", "\x1b_", "\x1b^"}) {
+      KeyDecoder d(utf8);
+      d.feed(stray, Millis(0));
+      EXPECT_EQ(d.next(Millis(50)), std::nullopt);
+      d.feed("5", Millis(200));
+      d.feed("6", Millis(400));
+      EXPECT_EQ(drain(d, Millis(400)), (Keys{'5', '6'})) << stray + (stray[0] == '\x1b') << " utf8 " << utf8;
+    }
+  }
+}
+
+TEST(KeyDecoder, ASequenceCutsOffAStringAndIsDecoded) {
+  EXPECT_EQ(decode("\x1b]11;rgb\x1b[A"), Keys{k::UP});
+  EXPECT_EQ(decode("\x1bP1$r\x1b[B"), Keys{k::DOWN});
+}
+
+// ---- a modified key is read as the plain key when another is waiting
+
+TEST(KeyDecoder, ModifiedKeysReadPlainWhenAnotherKeyIsWaiting) {
+  struct Waiting {
+    const char* what;
+    std::string first;  // fed at once; keys are taken at once
+    std::string later;  // fed after that, then everything is taken
+    Keys keys;
+  };
+  const Waiting cases[] = {
+      {"alone", "\x1b[27;2;27~", "", {k::SHIFT_ESC}},
+      {"a key behind it", "\x1b[27;2;27~a", "", {k::ESC, 'a'}},
+      {"the next key came after it was taken", "\x1b[27;5;13~", "a", {k::CTRL_ENTER, 'a'}},
+      {"a sequence begun behind it", "\x1b[13;5u\x1b[", "A", {k::ENTER, k::UP}},
+      {"an Esc not yet decided behind it", "\x1b[27;5;27~\x1b", "", {k::ESC, k::ESC}},
+      {"two in a row", "\x1b[27;5;27~\x1b[27;5;27~", "", {k::ESC, k::CTRL_ESC}},
+      {"Ctrl-Space as NUL", std::string("\0\0", 2), "", {' ', k::CTRL_SPACE}},
+      {"Shift-Space", "\x1b[27;2;32~5", "", {' ', '5'}},
+      {"Shift with keypad -", "\x1bO2m\x1bO2k", "", {k::KEYPAD_MINUS, k::SHIFT_KEYPAD_PLUS}},
+      {"Ctrl with keypad Enter", "\x1b[57414;5u1", "", {k::ENTER, '1'}},
+      {"only an answer behind it", "\x1b[27;5;13~\x1b[?62c", "", {k::CTRL_ENTER}},
+      {"only a key with no code behind it", "\x1b[27;2;13~\x1b[1;5A", "", {k::SHIFT_ENTER}},
+      {"an answer, then a key", "\x1b[27;2;13~\x1b[?62c5", "", {k::ENTER, '5'}},
+      {"keys with no plain form keep their code", "\x1b[27;5;127~\x1b[Z\x1b[1;5H", "",
+       {k::CTRL_BACKSPACE, k::SHIFT_TAB, k::CTRL_HOME}},
+  };
+  for (const Waiting& c : cases) {
+    KeyDecoder d;
+    d.feed(c.first, Millis(0));
+    Keys got;
+    while (const auto key = d.next(Millis(0))) got.push_back(*key);
+    d.feed(c.later, Millis(10));
+    for (const k::KeyCode key : drain(d)) got.push_back(key);
+    EXPECT_EQ(got, c.keys) << c.what;
+  }
 }
 
 }  // namespace
