@@ -52,6 +52,14 @@ bool anything_blinks(const Cells& cells, const Cursor& cursor) {
          std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return (c.attr & 0x80) != 0; });
 }
 
+std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cursor& cursor) {
+  if (cursor.shape != CursorShape::hidden) return next_blink_tick(now);
+  if (!anything_blinks(cells, cursor)) return std::nullopt;
+  // Text alone changes on every second tick.
+  const Millis t = next_blink_tick(now);
+  return blink_at(t).text_on == blink_at(now).text_on ? t + BLINK_TICK : t;
+}
+
 void render(const Cells& cells, const Cursor& cursor, Blink blink, Pixels out, PixelFormat format) {
   for (int row = 1; row <= ROWS; ++row)
     for (int col = 1; col <= COLS; ++col) draw_cell(look_of(cells, cursor, blink, row, col), row, col, out.data(), format);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/platform.h"
@@ -66,6 +67,10 @@ inline constexpr int UNDERLINE_TOP = 14;
 // Whether anything on this display blinks: a cursor, or a cell with bit 7.
 // A backend with nothing blinking need not wake for blink ticks.
 bool anything_blinks(const Cells& cells, const Cursor& cursor);
+
+// The next moment after `now` at which this display looks different
+// through blinking alone; empty when nothing on it blinks.
+std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cursor& cursor);
 
 using Pixels = std::span<std::uint32_t, static_cast<std::size_t>(WIDTH) * HEIGHT>;
 

@@ -50,6 +50,12 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   // Nearest-pixel scaling, and no compositor switched off for a drill.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // A few changed cells a frame need no graphics card: drawing in memory
+  // and handing the window its pixels costs a tenth of the memory of a GL
+  // context and none of its threads.  (The environment may still say
+  // otherwise.)
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -65,7 +71,6 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   if (w->window_) {
     SDL_SetWindowMinimumSize(w->window_, WIDTH, HEIGHT);
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-    if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (w->renderer_)
     w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, WIDTH, HEIGHT);
@@ -120,8 +125,7 @@ void Window::draw(bool force) {
 // ---------------------------------------------------------------- events
 
 std::optional<Millis> Window::next_change() {
-  std::optional<Millis> at;
-  if (graphics::anything_blinks(cells_, cursor_)) at = graphics::next_blink_tick(monotonic_now());
+  std::optional<Millis> at = graphics::next_blink_change(monotonic_now(), cells_, cursor_);
   if (tone_end_ && (!at || *tone_end_ < *at)) at = tone_end_;
   return at;
 }

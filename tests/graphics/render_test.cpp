@@ -138,6 +138,29 @@ TEST(Blink, TheCursorChangesEveryTickAndTextEverySecondOne) {
   EXPECT_TRUE(anything_blinks(cells, {}));
 }
 
+TEST(Blink, TheNextChangeIsTheNextTickThatShowsADifference) {
+  Cells plain{}, blinking{};
+  blinking[cell_index(3, 3)].attr = 0x87;
+  const Cursor none{}, cursor{CursorShape::block, 1, 1};
+  const Millis t = BLINK_TICK;
+  struct Case {
+    Millis now;
+    const Cells& cells;
+    Cursor cursor;
+    std::optional<Millis> want;
+  };
+  const Case cases[] = {
+      {Millis{0}, plain, none, std::nullopt},
+      {Millis{10}, plain, cursor, t},
+      {t + Millis{10}, blinking, cursor, 2 * t},
+      // Text alone skips the ticks where only a cursor would change.
+      {Millis{10}, blinking, none, 2 * t},
+      {t + Millis{10}, blinking, none, 2 * t},
+      {2 * t, blinking, none, 4 * t},
+  };
+  for (const Case& c : cases) EXPECT_EQ(next_blink_change(c.now, c.cells, c.cursor), c.want) << c.now.count();
+}
+
 TEST(Canvas, RedrawsOnlyWhatChangedAndAgreesWithTheWholeDrawing) {
   Canvas canvas;
   Cells cells{};
