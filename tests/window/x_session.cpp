@@ -113,6 +113,19 @@ std::optional<::Window> find_window(Display* x, const std::string& name, Millis 
   return std::nullopt;
 }
 
+bool ask_to_close(Display* x, ::Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, w, False, NoEventMask, &e) != 0;
+  XFlush(x);
+  return sent;
+}
+
 std::optional<Capture> capture(Display* x, ::Window w) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(x, w, &a) || a.map_state != IsViewable) return std::nullopt;

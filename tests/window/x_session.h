@@ -44,6 +44,9 @@ bool run(const std::vector<std::string>& argv, const std::vector<std::string>& e
 // The first top-level window with this name, waiting up to `timeout`.
 std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout);
 
+// Asks the window to close, as a window manager does for its close button.
+bool ask_to_close(Display* x, ::Window w);
+
 struct Capture {
   std::vector<std::uint32_t> pixels;  // 0xFFRRGGBB
   int width = 0;
