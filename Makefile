@@ -21,7 +21,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps bench-deps docs-deps build run test fuzz bench screenshots install clean print-packages print-build-packages
+.PHONY: all deps test-deps bench-deps docs-deps build run run-window test fuzz bench screenshots install clean print-packages print-build-packages
 
 all: build
 
@@ -43,6 +43,10 @@ build: deps
 
 run: build
 	./build/release/shell/sumwise
+
+# The same drill in a desktop window of its own.
+run-window: build
+	./build/release/shell/sumwise-window
 
 # Every build and test, going on past a failure; the last line is the verdict.
 test: test-deps
