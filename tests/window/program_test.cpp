@@ -10,7 +10,7 @@
 #include "platform/window/window.h"
 #include "tests/robustness/drill_view.h"
 #include "tests/support/cell_reader.h"
-#include "tests/window/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace sumwise::testing {
 namespace {

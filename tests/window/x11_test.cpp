@@ -6,7 +6,7 @@
 
 #include "platform/window/num_lock.h"
 #include "platform/window/window.h"
-#include "tests/window/x_session.h"
+#include "tests/support/x_session.h"
 
 namespace sumwise::platform::window {
 namespace {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ struct Capture {
   int width = 0;
   int height = 0;
 };
+// The whole window, or the part of it from (x0, y0) of the given size.
 std::optional<Capture> capture(Display* x, ::Window w);
+std::optional<Capture> capture(Display* x, ::Window w, int x0, int y0, int width, int height);
 
 }  // namespace sumwise::testing

@@ -1,4 +1,4 @@
-#include "tests/window/x_session.h"
+#include "tests/support/x_session.h"
 
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -128,16 +128,22 @@ bool ask_to_close(Display* x, ::Window w) {
 
 std::optional<Capture> capture(Display* x, ::Window w) {
   XWindowAttributes a{};
+  if (!XGetWindowAttributes(x, w, &a)) return std::nullopt;
+  return capture(x, w, 0, 0, a.width, a.height);
+}
+
+std::optional<Capture> capture(Display* x, ::Window w, int x0, int y0, int width, int height) {
+  XWindowAttributes a{};
   if (!XGetWindowAttributes(x, w, &a) || a.map_state != IsViewable) return std::nullopt;
-  XImage* image = XGetImage(x, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(x, w, x0, y0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return std::nullopt;
   Capture c;
-  c.width = a.width;
-  c.height = a.height;
-  c.pixels.resize(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height));
-  for (int y = 0; y < a.height; ++y)
-    for (int px = 0; px < a.width; ++px)
-      c.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) + static_cast<std::size_t>(px)] =
+  c.width = width;
+  c.height = height;
+  c.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int px = 0; px < width; ++px)
+      c.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)] =
           0xFF000000u | static_cast<std::uint32_t>(XGetPixel(image, px, y) & 0xFFFFFF);
   XDestroyImage(image);
   return c;
