@@ -63,6 +63,9 @@ bench: bench-deps build
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target sumwise_bench
 	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/results.md
+	cmake --build --preset bench -j $(JOBS) --target sumwise_window_bench
+	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/release/shell/sumwise \
+	  build/bench/window-results.md
 
 screenshots: build docs-deps
 	tools/screenshots.sh build/release/shell/sumwise docs

@@ -47,14 +47,11 @@ int starting_scale(int desktop_width, int desktop_height) {
 }
 
 std::unique_ptr<Window> Window::open(std::string& error) {
-  // Nearest-pixel scaling, and no compositor switched off for a drill.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // No compositor switched off for a drill.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // A few changed cells a frame need no graphics card: drawing in memory
-  // and handing the window its pixels costs a tenth of the memory of a GL
-  // context and none of its threads.  (The environment may still say
-  // otherwise.)
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // A few changed cells a frame need no graphics card: the picture is
+  // drawn in memory and only the changed part handed to the window, which
+  // costs a tenth of the memory of a GL context and none of its threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -70,11 +67,12 @@ std::unique_ptr<Window> Window::open(std::string& error) {
                                 HEIGHT * scale, SDL_WINDOW_RESIZABLE);
   if (w->window_) {
     SDL_SetWindowMinimumSize(w->window_, WIDTH, HEIGHT);
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+    // The frame as a surface, to copy from at the window's scale.
+    w->frame_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(w->canvas_->pixels()), WIDTH, HEIGHT,
+                                                   32, graphics::Canvas::pitch(), SDL_PIXELFORMAT_ARGB8888);
+    if (w->frame_) SDL_SetSurfaceBlendMode(w->frame_, SDL_BLENDMODE_NONE);
   }
-  if (w->renderer_)
-    w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, WIDTH, HEIGHT);
-  if (!w->texture_) {
+  if (!w->frame_ || !SDL_GetWindowSurface(w->window_)) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
@@ -88,8 +86,7 @@ std::unique_ptr<Window> Window::open(std::string& error) {
 Window::~Window() {
   if (num_lock_was_) hold_num_lock(false);
   close_audio();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (frame_) SDL_FreeSurface(frame_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -104,20 +101,28 @@ void Window::present(const Cells& cells, const Cursor& cursor) {
 
 void Window::draw(bool force) {
   const graphics::Rect r = canvas_->update(cells_, cursor_, graphics::blink_at(monotonic_now()));
-  if (!r.empty()) {
-    const SDL_Rect area{r.x, r.y, r.w, r.h};
-    SDL_UpdateTexture(texture_, &area, canvas_->pixels() + static_cast<std::ptrdiff_t>(r.y) * WIDTH + r.x,
-                      graphics::Canvas::pitch());
+  const bool whole = exposed_ || force;
+  if (r.empty() && !whole) return;
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);  // made anew after a resize
+  if (!screen) return;
+  const Layout l = layout_for(screen->w, screen->h);
+  // Nearest-pixel copies at a whole scale: each display pixel becomes a
+  // scale x scale square.
+  auto copy = [&](const graphics::Rect& from) {
+    SDL_Rect src{from.x, from.y, from.w, from.h};
+    SDL_Rect dst{l.x + from.x * l.scale, l.y + from.y * l.scale, from.w * l.scale, from.h * l.scale};
+    SDL_BlitScaled(frame_, &src, screen, &dst);
+    return dst;
+  };
+  if (whole) {
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    copy({0, 0, WIDTH, HEIGHT});
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    // Only the part that changed goes to the window.
+    const SDL_Rect changed = copy(r);
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
   }
-  if (r.empty() && !exposed_ && !force) return;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const Layout l = layout_for(w, h);
-  const SDL_Rect to{l.x, l.y, WIDTH * l.scale, HEIGHT * l.scale};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &to);
-  SDL_RenderPresent(renderer_);
   exposed_ = false;
   ++frames_;
 }
@@ -164,16 +169,6 @@ void Window::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MAXIMIZED: exposed_ = true; break;
         default: break;
       }
-      break;
-    case SDL_RENDER_TARGETS_RESET:
-      exposed_ = true;
-      break;
-    case SDL_RENDER_DEVICE_RESET:
-      // The texture is gone with the device: make it again and draw it all.
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, WIDTH, HEIGHT);
-      canvas_ = std::make_unique<graphics::Canvas>(graphics::PixelFormat::argb);
-      exposed_ = true;
       break;
     case SDL_KEYDOWN:
       key_down(e.key);

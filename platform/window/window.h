@@ -80,8 +80,7 @@ class Window final : public Platform {
   [[nodiscard]] std::optional<Millis> next_change();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* frame_ = nullptr;  // the canvas's pixels, 640 x 400
   bool audio_ready_ = false;
   SDL_AudioDeviceID audio_ = 0;  // open while a tone plays
   std::unique_ptr<graphics::Canvas> canvas_ = std::make_unique<graphics::Canvas>(graphics::PixelFormat::argb);

@@ -91,7 +91,7 @@ bool run(const std::vector<std::string>& argv, const std::vector<std::string>& e
   return pid > 0 && wait_exit(pid, Millis{10000}) == 0;
 }
 
-std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout) {
+std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout, Millis poll) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   do {
     ::Window root = 0, parent = 0, *children = nullptr;
@@ -108,7 +108,7 @@ std::optional<::Window> find_window(Display* x, const std::string& name, Millis 
       if (children) XFree(children);
     }
     if (found) return found;
-    pause_a_little();
+    std::this_thread::sleep_for(poll);
   } while (std::chrono::steady_clock::now() < end);
   return std::nullopt;
 }
