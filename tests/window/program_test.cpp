@@ -118,6 +118,32 @@ TEST_F(Program, FromTheTitleThroughAWrongAndARightAnswerAndBackOut) {
   pid = -1;
 }
 
+TEST_F(Program, AResizedWindowShowsTheDisplayAtTheLargestWholeScaleCentredOnBlack) {
+  wait_for(shows(8, 30, "S   U   M   W   I   S   E !"), "the title");
+  struct Case {
+    int w, h;
+    int scale, x, y;
+  };
+  for (const Case c : {Case{1000, 700, 1, 180, 150}, Case{1280, 800, 2, 0, 0}, Case{700, 460, 1, 30, 30}}) {
+    SCOPED_TRACE(c.w);
+    XResizeWindow(server.x(), window, static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
+    XSync(server.x(), False);
+    // The display reads back at the expected place and scale only.
+    wait_for(
+        [&](const Cells&) {
+          const auto pic = capture(server.x(), window);
+          if (!pic || pic->width != c.w || pic->height != c.h) return false;
+          const Cells at = read_cells({pic->pixels.data(), pic->width, pic->height, c.x, c.y, c.scale});
+          return cells_text(at, 8, 30, 56) == "S   U   M   W   I   S   E !" &&
+                 (c.x == 0 || (pic->pixels[0] == 0xFF000000u && pic->pixels.back() == 0xFF000000u));
+        },
+        "the title at its new scale");
+  }
+  type({"Escape"});
+  EXPECT_EQ(wait_exit(pid, Millis{10000}), 0);
+  pid = -1;
+}
+
 // Each way of ending from outside: the window's close button, Ctrl-C in the
 // terminal it was started from, a SIGTERM.
 class Ending : public Program, public ::testing::WithParamInterface<int> {};
