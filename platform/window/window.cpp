@@ -1,5 +1,7 @@
 #include "platform/window/window.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -31,6 +33,15 @@ char32_t next_char(const char* s, std::size_t& i) {
   return c;
 }
 
+// A hang-up of the terminal the program was started from ends the run as
+// Ctrl-C and SIGTERM do under SDL's own handlers, which post the same event
+// from the signal: the window closes cleanly and Num Lock is put back.
+void on_hangup(int) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
 // How long after a tone's last sample the sound device is closed: the
 // device's own buffer still plays after the queue is empty.
 constexpr Millis TONE_TAIL{150};
@@ -59,6 +70,11 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   }
   std::unique_ptr<Window> w(new Window);
   w->start_ = SDL_GetTicks64();
+  struct sigaction hangup{};
+  hangup.sa_handler = on_hangup;
+  sigemptyset(&hangup.sa_mask);
+  sigaction(SIGHUP, &hangup, &w->old_hangup_);
+  if (w->old_hangup_.sa_handler == SIG_IGN) sigaction(SIGHUP, &w->old_hangup_, nullptr);  // started with nohup
 
   SDL_Rect desktop{0, 0, WIDTH * 2, HEIGHT * 2};
   SDL_GetDisplayUsableBounds(0, &desktop);
@@ -88,6 +104,7 @@ Window::~Window() {
   close_audio();
   if (frame_) SDL_FreeSurface(frame_);
   if (window_) SDL_DestroyWindow(window_);
+  sigaction(SIGHUP, &old_hangup_, nullptr);
   SDL_Quit();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
@@ -93,6 +94,7 @@ class Window final : public Platform {
   std::optional<Millis> tone_end_;
   // The Num Lock option: whether the lock was on when a field took it.
   std::optional<bool> num_lock_was_;
+  struct sigaction old_hangup_ {};
   Uint64 start_ = 0;
   int frames_ = 0;
   int wakes_ = 0;

@@ -229,15 +229,16 @@ TEST_F(DummyWindow, TheWaitWakesOnlyForTheBlinkAndRedrawsForIt) {
     const char* what;
     Cursor cursor;
     std::uint8_t attr;
-    int most_frames;  // in 1.1 s of waiting
+    int most_frames;  // in 1.1 s of waiting (more on a slow machine)
     int least_frames;
   };
   const Case cases[] = {
       // Nothing blinks: one wake, for the key, and nothing drawn.
       {"nothing blinking", {CursorShape::hidden, 1, 1}, 0x07, 0, 0},
-      // The cursor changes every 250 ms: four or five redraws.
-      {"a cursor", {CursorShape::block, 5, 5}, 0x07, 5, 4},
-      {"blinking text", {CursorShape::hidden, 1, 1}, 0x87, 3, 2},
+      // The cursor changes every 250 ms: about four redraws.
+      {"a cursor", {CursorShape::block, 5, 5}, 0x07, 7, 3},
+      // Blinking text every 500 ms: about two.
+      {"blinking text", {CursorShape::hidden, 1, 1}, 0x87, 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -145,7 +145,7 @@ TEST_F(Program, AResizedWindowShowsTheDisplayAtTheLargestWholeScaleCentredOnBlac
 }
 
 // Each way of ending from outside: the window's close button, Ctrl-C in the
-// terminal it was started from, a SIGTERM.
+// terminal it was started from, that terminal hanging up, a SIGTERM.
 class Ending : public Program, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Ending, InTheMiddleOfADrillEndsTheRunCleanly) {
@@ -161,8 +161,11 @@ TEST_P(Ending, InTheMiddleOfADrillEndsTheRunCleanly) {
   pid = -1;
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, Ending, ::testing::Values(0, SIGINT, SIGTERM), [](const auto& p) {
-  return std::string(p.param == 0 ? "CloseButton" : p.param == SIGINT ? "SigInt" : "SigTerm");
+INSTANTIATE_TEST_SUITE_P(Program, Ending, ::testing::Values(0, SIGINT, SIGHUP, SIGTERM), [](const auto& p) {
+  return std::string(p.param == 0        ? "CloseButton"
+                     : p.param == SIGINT ? "SigInt"
+                     : p.param == SIGHUP ? "SigHup"
+                                         : "SigTerm");
 });
 
 }  // namespace
