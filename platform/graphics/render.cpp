@@ -29,8 +29,13 @@ Look look_of(const Cells& cells, const Cursor& cursor, Blink blink, int row, int
     if (cursor.shape == CursorShape::block) l.cursor_top = BLOCK_TOP;
     if (cursor.shape == CursorShape::underline) l.cursor_top = UNDERLINE_TOP;
   }
+  // In one colour on itself a cell shows nothing of its glyph, its blink
+  // or the cursor (drawn in that same colour): all such cells look alike.
+  if (l.fg == l.bg) l = {0, l.fg, l.bg, true, NO_CURSOR};
   return l;
 }
+
+bool invisible(Cell c) { return (c.attr & 0x0F) == ((c.attr >> 4) & 0x07); }
 
 void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelFormat format) {
   const std::uint32_t fg = pack(PALETTE[l.fg], format);
@@ -47,13 +52,22 @@ void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelForma
 
 }  // namespace
 
+namespace {
+
+bool cursor_shows(const Cells& cells, const Cursor& cursor) {
+  return cursor.shape != CursorShape::hidden && cursor.row >= 1 && cursor.row <= ROWS && cursor.col >= 1 &&
+         cursor.col <= COLS && !invisible(cells[cell_index(cursor.row, cursor.col)]);
+}
+
+}  // namespace
+
 bool anything_blinks(const Cells& cells, const Cursor& cursor) {
-  return cursor.shape != CursorShape::hidden ||
-         std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return (c.attr & 0x80) != 0; });
+  return cursor_shows(cells, cursor) ||
+         std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return (c.attr & 0x80) != 0 && !invisible(c); });
 }
 
 std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cursor& cursor) {
-  if (cursor.shape != CursorShape::hidden) return next_blink_tick(now);
+  if (cursor_shows(cells, cursor)) return next_blink_tick(now);
   if (!anything_blinks(cells, cursor)) return std::nullopt;
   // Text alone changes on every second tick.
   const Millis t = next_blink_tick(now);

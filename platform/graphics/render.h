@@ -65,7 +65,9 @@ inline constexpr int BLOCK_TOP = 2;
 inline constexpr int UNDERLINE_TOP = 14;
 
 // Whether anything on this display blinks: a cursor, or a cell with bit 7.
-// A backend with nothing blinking need not wake for blink ticks.
+// A cell in one colour on itself (foreground = background) shows neither,
+// so it does not count.  A backend with nothing blinking need not wake for
+// blink ticks.
 bool anything_blinks(const Cells& cells, const Cursor& cursor);
 
 // The next moment after `now` at which this display looks different

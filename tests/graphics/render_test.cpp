@@ -136,6 +136,14 @@ TEST(Blink, TheCursorChangesEveryTickAndTextEverySecondOne) {
   EXPECT_TRUE(anything_blinks(cells, {CursorShape::underline, 1, 1}));
   cells[cell_index(3, 3)].attr = 0x87;
   EXPECT_TRUE(anything_blinks(cells, {}));
+
+  // A cell in one colour on itself shows no blink and no cursor (an entry
+  // field being typed into in the drills is blue on blue).
+  Cells same{};
+  same[cell_index(3, 3)].attr = 0x91;
+  same[cell_index(14, 54)].attr = 0x11;
+  EXPECT_FALSE(anything_blinks(same, {CursorShape::block, 14, 54}));
+  EXPECT_TRUE(anything_blinks(same, {CursorShape::block, 14, 55}));
 }
 
 TEST(Blink, TheNextChangeIsTheNextTickThatShowsADifference) {
@@ -157,6 +165,7 @@ TEST(Blink, TheNextChangeIsTheNextTickThatShowsADifference) {
       {Millis{10}, blinking, none, 2 * t},
       {t + Millis{10}, blinking, none, 2 * t},
       {2 * t, blinking, none, 4 * t},
+      {Millis{10}, plain, {CursorShape::underline, 25, 80}, t},
   };
   for (const Case& c : cases) EXPECT_EQ(next_blink_change(c.now, c.cells, c.cursor), c.want) << c.now.count();
 }
@@ -175,6 +184,11 @@ TEST(Canvas, RedrawsOnlyWhatChangedAndAgreesWithTheWholeDrawing) {
   EXPECT_EQ(canvas.update(cells, cursor, {true, true}), (Rect{79 * 8, 24 * 16, 8, 16}));
   EXPECT_EQ(canvas.update(cells, cursor, {true, false}), (Rect{79 * 8, 24 * 16, 8, 16}));
   EXPECT_TRUE(canvas.update(cells, cursor, {false, false}).empty()) << "no blinking text to change";
+
+  // A cursor on a cell in one colour on itself changes nothing.
+  cells[cell_index(25, 80)].attr = 0x33;
+  canvas.update(cells, cursor, {false, false});
+  EXPECT_TRUE(canvas.update(cells, cursor, {true, true}).empty());
 
   const Frame whole = draw(cells, cursor, {false, false});
   EXPECT_TRUE(std::equal(whole.px.begin(), whole.px.end(), canvas.pixels()));
