@@ -179,13 +179,18 @@ int run(const std::string& window_program, const std::string& terminal_program, 
     w_ms.push_back(w.ms), w_rss.push_back(w.rss_kib), t_ms.push_back(t.ms), t_rss.push_back(t.rss_kib);
   }
 
-  std::cerr << "idle: " << IDLE.count() << " s on the title and in a drill, each program\n";
+  std::cerr << "idle: " << IDLE.count() << " s at each of the title, a number field and a drill\n";
   const pid_t pid = testing::spawn({window_program}, window_env(x));
   const auto win = testing::find_window(x.x(), platform::window::Window::TITLE, 10s);
   if (!win) fail("no window");
   wait_window(x, *win, [](const platform::Cells& c) { return testing::cells_text(c, 8, 30, 56) == NAME; }, "the title");
   const Rate w_title = idle_rate(pid, IDLE);
-  type(x, {"Return", "Return"});
+  // Level 4's number field has a cursor that shows (white on magenta).
+  type(x, {"Return", "4", "Return"});
+  std::this_thread::sleep_for(500ms);
+  const Rate w_field = idle_rate(pid, IDLE);
+  // The drills' own entry is blue on blue: its cursor shows nothing.
+  type(x, {"Escape", "1", "Return"});
   wait_window(x, *win, [](const platform::Cells& c) { return testing::drill_on_display(c) != nullptr; }, "a drill");
   const Rate w_drill = idle_rate(pid, IDLE);
 
@@ -222,12 +227,13 @@ int run(const std::string& window_program, const std::string& terminal_program, 
       {"CPU idle on the title (nothing blinks)", fixed(w_title.cpu_ms_per_s, 3) + " ms/s",
        fixed(t_title.cpu_ms_per_s, 3) + " ms/s (sumwise)", ratio(w_title.cpu_ms_per_s, t_title.cpu_ms_per_s)},
       {"Wake-ups idle on the title", fixed(w_title.wakes_per_s, 2) + " /s", "0 /s (floor)", "-"},
-      {"CPU idle in a drill (the cursor blinks)", fixed(w_drill.cpu_ms_per_s, 3) + " ms/s",
-       fixed(t_drill.cpu_ms_per_s, 3) + " ms/s (sumwise; its terminal blinks)",
-       ratio(w_drill.cpu_ms_per_s, t_drill.cpu_ms_per_s)},
-      {"Wake-ups idle in a drill", fixed(w_drill.wakes_per_s, 2) + " /s",
+      {"CPU idle in a drill (its entry shows no cursor)", fixed(w_drill.cpu_ms_per_s, 3) + " ms/s",
+       fixed(t_drill.cpu_ms_per_s, 3) + " ms/s (sumwise)", ratio(w_drill.cpu_ms_per_s, t_drill.cpu_ms_per_s)},
+      {"Wake-ups idle in a drill", fixed(w_drill.wakes_per_s, 2) + " /s", "0 /s (floor)", "-"},
+      {"CPU idle in level 4's number field (the cursor blinks)", fixed(w_field.cpu_ms_per_s, 3) + " ms/s", "", ""},
+      {"Wake-ups idle in that field", fixed(w_field.wakes_per_s, 2) + " /s",
        fixed(1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count()), 2) + " /s (floor: one a blink tick)",
-       ratio(w_drill.wakes_per_s, 1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count()))},
+       ratio(w_field.wakes_per_s, 1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count()))},
       {"CPU during the pause after a right answer", fixed(w_pause.cpu_ms_per_s, 3) + " ms/s", "", ""},
       {"Wake-ups during that pause", fixed(w_pause.wakes_per_s, 2) + " /s", "", ""},
   };
@@ -235,7 +241,8 @@ int run(const std::string& window_program, const std::string& terminal_program, 
   out << "| Figure | sumwise-window | beside | ratio |\n|---|---|---|---|\n";
   for (const Row& r : rows) out << "| " << r.figure << " | " << r.ours << " | " << r.peer << " | " << r.ratio << " |\n";
   out << "\nOn an Xvfb at 1280 x 800 (scale 2); wake-ups are voluntary context switches of every thread, CPU "
-         "from /proc's schedstat; start-up runs from fork and exec until the title's name is on the screen.\n";
+         "from /proc's schedstat; start-up runs from fork and exec until the title's name is on the screen. A blink tick costs two wake-ups: the "
+         "program's own, and its wait for the X server to take the changed pixels.\n";
   std::cout << out.str();
   if (!results.empty()) {
     std::filesystem::create_directories(std::filesystem::path(results).parent_path());
