@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sumwise-window: %s\n", error.c_str());
     return 1;
   }
-  // Closing the window ends the run like leaving the title screen.
-  return sumwise::TALLYTOT(*window);
+  // Closing the window ends the run like leaving the title screen; a run
+  // ended by a signal reports it the shell's way, as sumwise does.
+  const int status = sumwise::TALLYTOT(*window);
+  const int signal = window->stop_signal();
+  window.reset();
+  return signal != 0 ? 128 + signal : status;
 }

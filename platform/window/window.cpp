@@ -33,10 +33,14 @@ char32_t next_char(const char* s, std::size_t& i) {
   return c;
 }
 
-// A hang-up of the terminal the program was started from ends the run as
-// Ctrl-C and SIGTERM do under SDL's own handlers, which post the same event
-// from the signal: the window closes cleanly and Num Lock is put back.
-void on_hangup(int) {
+// Ctrl-C, SIGTERM and a hang-up of the terminal the program was started
+// from end the run as closing the window does, and the program then reports
+// the signal.  The handler posts SDL's quit event, as SDL's own handlers do.
+volatile sig_atomic_t stop_signal_ = 0;
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+void on_stop_signal(int sig) {
+  stop_signal_ = sig;
   SDL_Event e{};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
@@ -58,8 +62,9 @@ int starting_scale(int desktop_width, int desktop_height) {
 }
 
 std::unique_ptr<Window> Window::open(std::string& error) {
-  // No compositor switched off for a drill.
+  // No compositor switched off for a drill; the stop signals are ours.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A few changed cells a frame need no graphics card: the picture is
   // drawn in memory and only the changed part handed to the window, which
   // costs a tenth of the memory of a GL context and none of its threads.
@@ -70,11 +75,15 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   }
   std::unique_ptr<Window> w(new Window);
   w->start_ = SDL_GetTicks64();
-  struct sigaction hangup{};
-  hangup.sa_handler = on_hangup;
-  sigemptyset(&hangup.sa_mask);
-  sigaction(SIGHUP, &hangup, &w->old_hangup_);
-  if (w->old_hangup_.sa_handler == SIG_IGN) sigaction(SIGHUP, &w->old_hangup_, nullptr);  // started with nohup
+  stop_signal_ = 0;
+  for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
+    struct sigaction stop{};
+    stop.sa_handler = on_stop_signal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(STOP_SIGNALS[i], &stop, &w->old_signals_[i]);
+    // A signal ignored when the program started (nohup) stays ignored.
+    if (w->old_signals_[i].sa_handler == SIG_IGN) sigaction(STOP_SIGNALS[i], &w->old_signals_[i], nullptr);
+  }
 
   SDL_Rect desktop{0, 0, WIDTH * 2, HEIGHT * 2};
   SDL_GetDisplayUsableBounds(0, &desktop);
@@ -104,7 +113,7 @@ Window::~Window() {
   close_audio();
   if (frame_) SDL_FreeSurface(frame_);
   if (window_) SDL_DestroyWindow(window_);
-  sigaction(SIGHUP, &old_hangup_, nullptr);
+  for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) sigaction(STOP_SIGNALS[i], &old_signals_[i], nullptr);
   SDL_Quit();
 }
 
@@ -318,6 +327,8 @@ void Window::hold_num_lock(bool hold) {
 }
 
 // ---------------------------------------------------------------- clocks
+
+int Window::stop_signal() const { return stop_signal_; }
 
 Millis Window::monotonic_now() { return Millis{static_cast<Millis::rep>(SDL_GetTicks64() - start_)}; }
 

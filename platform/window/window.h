@@ -56,6 +56,8 @@ class Window final : public Platform {
 
   // The user closed the window (or the process was asked to stop).
   [[nodiscard]] bool closed() const { return closed_; }
+  // The signal (Ctrl-C's SIGINT, SIGTERM, SIGHUP) that ended the run, or 0.
+  [[nodiscard]] int stop_signal() const;
   // Frames put on the screen, and returns from the event wait, since the
   // start: what a test needs to see that the wait neither spins nor misses
   // a redraw.
@@ -94,7 +96,7 @@ class Window final : public Platform {
   std::optional<Millis> tone_end_;
   // The Num Lock option: whether the lock was on when a field took it.
   std::optional<bool> num_lock_was_;
-  struct sigaction old_hangup_ {};
+  struct sigaction old_signals_[3] {};  // SIGINT, SIGTERM, SIGHUP
   Uint64 start_ = 0;
   int frames_ = 0;
   int wakes_ = 0;

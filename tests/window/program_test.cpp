@@ -144,6 +144,10 @@ TEST_F(Program, AResizedWindowShowsTheDisplayAtTheLargestWholeScaleCentredOnBlac
   pid = -1;
 }
 
+TEST(ProgramArguments, AreRefusedWithAUsageLine) {
+  EXPECT_EQ(wait_exit(spawn({SUMWISE_WINDOW_PATH, "--help"}), Millis{10000}), 2);
+}
+
 // Each way of ending from outside: the window's close button, Ctrl-C in the
 // terminal it was started from, that terminal hanging up, a SIGTERM.
 class Ending : public Program, public ::testing::WithParamInterface<int> {};
@@ -157,7 +161,8 @@ TEST_P(Ending, InTheMiddleOfADrillEndsTheRunCleanly) {
   } else {
     ASSERT_EQ(kill(pid, GetParam()), 0);
   }
-  EXPECT_EQ(wait_exit(pid, Millis{10000}), 0);
+  // A signal is reported the shell's way; closing is a normal end.
+  EXPECT_EQ(wait_exit(pid, Millis{10000}), GetParam() == 0 ? 0 : 128 + GetParam());
   pid = -1;
 }
 
