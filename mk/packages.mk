@@ -5,3 +5,6 @@ BUILD_PACKAGES := g++ cmake ninja-build make pkg-config libncurses-dev console-s
 TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev xvfb xdotool desktop-file-utils
 BENCH_PACKAGES := dialog bsdgames
 DOCS_PACKAGES  := xterm xvfb x11-apps imagemagick xdotool xfonts-base fonts-dejavu-core
+# The browser edition (`make web`) and its tests in headless Chromium; npm
+# fetches the tests' pinned puppeteer-core (tests/web/package-lock.json).
+WEB_PACKAGES   := emscripten chromium nodejs npm

@@ -15,21 +15,12 @@
 #include <string_view>
 
 #include "platform/terminal/key_decoder.h"
+#include "tests/support/invariant.h"
 
 namespace {
 
 using sumwise::platform::terminal::KeyDecoder;
 using Millis = KeyDecoder::Millis;
-
-[[noreturn]] void fail(const char* what, long long a = 0) {
-  std::fprintf(stderr, "invariant broken: %s (%lld)\n", what, a);
-  std::abort();
-}
-
-#define CHECK(cond, ...)                                 \
-  do {                                                   \
-    if (!(cond)) fail(#cond __VA_OPT__(, ) __VA_ARGS__); \
-  } while (0)
 
 // Gaps around the Esc wait matter most: just under, at and just over it.
 constexpr std::array<Millis::rep, 8> GAPS{0, 1, 10, KeyDecoder::ESC_WAIT.count() - 1, KeyDecoder::ESC_WAIT.count(),

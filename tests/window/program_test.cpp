@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/window/window.h"
-#include "tests/robustness/drill_view.h"
+#include "tests/support/drill_view.h"
 #include "tests/support/cell_reader.h"
 #include "tests/support/x_session.h"
 
