@@ -4,6 +4,8 @@
 // the peer or beside the floor of what a figure can be; none is a verdict.
 //
 //   sumwise_window_bench SUMWISE_WINDOW SUMWISE [RESULTS.md]
+#include "platform/window/window.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,9 +19,8 @@
 #include <thread>
 
 #include "bench/measure.h"
-#include "platform/window/window.h"
-#include "tests/support/drill_view.h"
 #include "tests/support/cell_reader.h"
+#include "tests/support/drill_view.h"
 #include "tests/support/x_session.h"
 
 namespace sumwise::bench {
@@ -41,7 +42,9 @@ std::string fixed(double v, int places) {
   return o.str();
 }
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 // CPU time (ns) and voluntary wake-ups of every thread of a process so far.
 struct Cpu {
@@ -183,7 +186,9 @@ int run(const std::string& window_program, const std::string& terminal_program, 
   const pid_t pid = testing::spawn({window_program}, window_env(x));
   const auto win = testing::find_window(x.x(), platform::window::Window::TITLE, 10s);
   if (!win) fail("no window");
-  wait_window(x, *win, [](const platform::Cells& c) { return testing::cells_text(c, 8, 30, 56) == NAME; }, "the title");
+  wait_window(
+      x, *win, [](const platform::Cells& c) { return testing::cells_text(c, 8, 30, 56) == NAME; },
+      "the title");
   const Rate w_title = idle_rate(pid, IDLE);
   // Level 4's number field has a cursor that shows (white on magenta).
   type(x, {"Return", "4", "Return"});
@@ -191,7 +196,8 @@ int run(const std::string& window_program, const std::string& terminal_program, 
   const Rate w_field = idle_rate(pid, IDLE);
   // The drills' own entry is blue on blue: its cursor shows nothing.
   type(x, {"Escape", "1", "Return"});
-  wait_window(x, *win, [](const platform::Cells& c) { return testing::drill_on_display(c) != nullptr; }, "a drill");
+  wait_window(
+      x, *win, [](const platform::Cells& c) { return testing::drill_on_display(c) != nullptr; }, "a drill");
   const Rate w_drill = idle_rate(pid, IDLE);
 
   PtyHarness pty(terminal_program, {});
@@ -220,8 +226,9 @@ int run(const std::string& window_program, const std::string& terminal_program, 
   };
   const auto ratio = [](double ours, double peer) { return peer > 0 ? fixed(ours / peer, 2) : "-"; };
   std::vector<Row> rows{
-      {"Start-up to the title's first frame, median of " + std::to_string(STARTS), fixed(median(w_ms), 1) + " ms",
-       fixed(median(t_ms), 1) + " ms (sumwise in a pty)", ratio(median(w_ms), median(t_ms))},
+      {"Start-up to the title's first frame, median of " + std::to_string(STARTS),
+       fixed(median(w_ms), 1) + " ms", fixed(median(t_ms), 1) + " ms (sumwise in a pty)",
+       ratio(median(w_ms), median(t_ms))},
       {"Peak memory (ru_maxrss), median", fixed(median(w_rss) / 1024, 1) + " MiB",
        fixed(median(t_rss) / 1024, 1) + " MiB (sumwise in a pty)", ratio(median(w_rss), median(t_rss))},
       {"CPU idle on the title (nothing blinks)", fixed(w_title.cpu_ms_per_s, 3) + " ms/s",
@@ -230,18 +237,22 @@ int run(const std::string& window_program, const std::string& terminal_program, 
       {"CPU idle in a drill (its entry shows no cursor)", fixed(w_drill.cpu_ms_per_s, 3) + " ms/s",
        fixed(t_drill.cpu_ms_per_s, 3) + " ms/s (sumwise)", ratio(w_drill.cpu_ms_per_s, t_drill.cpu_ms_per_s)},
       {"Wake-ups idle in a drill", fixed(w_drill.wakes_per_s, 2) + " /s", "0 /s (floor)", "-"},
-      {"CPU idle in level 4's number field (the cursor blinks)", fixed(w_field.cpu_ms_per_s, 3) + " ms/s", "", ""},
+      {"CPU idle in level 4's number field (the cursor blinks)", fixed(w_field.cpu_ms_per_s, 3) + " ms/s", "",
+       ""},
       {"Wake-ups idle in that field", fixed(w_field.wakes_per_s, 2) + " /s",
-       fixed(1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count()), 2) + " /s (floor: one a blink tick)",
+       fixed(1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count()), 2) +
+           " /s (floor: one a blink tick)",
        ratio(w_field.wakes_per_s, 1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count()))},
       {"CPU during the pause after a right answer", fixed(w_pause.cpu_ms_per_s, 3) + " ms/s", "", ""},
       {"Wake-ups during that pause", fixed(w_pause.wakes_per_s, 2) + " /s", "", ""},
   };
   std::ostringstream out;
   out << "| Figure | sumwise-window | beside | ratio |\n|---|---|---|---|\n";
-  for (const Row& r : rows) out << "| " << r.figure << " | " << r.ours << " | " << r.peer << " | " << r.ratio << " |\n";
+  for (const Row& r : rows)
+    out << "| " << r.figure << " | " << r.ours << " | " << r.peer << " | " << r.ratio << " |\n";
   out << "\nOn an Xvfb at 1280 x 800 (scale 2); wake-ups are voluntary context switches of every thread, CPU "
-         "from /proc's schedstat; start-up runs from fork and exec until the title's name is on the screen. A blink tick costs two wake-ups: the "
+         "from /proc's schedstat; start-up runs from fork and exec until the title's name is on the screen. "
+         "A blink tick costs two wake-ups: the "
          "program's own, and its wait for the X server to take the changed pixels.\n";
   std::cout << out.str();
   if (!results.empty()) {
@@ -261,8 +272,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return sumwise::bench::run(std::filesystem::absolute(argv[1]).string(), std::filesystem::absolute(argv[2]).string(),
-                               argc > 3 ? argv[3] : "");
+    return sumwise::bench::run(std::filesystem::absolute(argv[1]).string(),
+                               std::filesystem::absolute(argv[2]).string(), argc > 3 ? argv[3] : "");
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

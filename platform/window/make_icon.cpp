@@ -26,8 +26,9 @@ bool write_png(const char* path, const std::vector<std::uint32_t>& argb, int wid
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(SIZE), static_cast<png_uint_32>(SIZE), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(SIZE), static_cast<png_uint_32>(SIZE), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<std::size_t>(SIZE) * 3);
     const int x0 = (FIRST_COL - 1) * 8, y0 = (FIRST_ROW - 1) * 16;

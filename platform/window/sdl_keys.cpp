@@ -29,7 +29,8 @@ PcKey pc_key(const SDL_Keysym& key) {
   switch (s) {
     case SDL_SCANCODE_SPACE: return PcKey::space;
     case SDL_SCANCODE_ESCAPE: return PcKey::escape;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_RETURN2: return PcKey::enter;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2: return PcKey::enter;
     case SDL_SCANCODE_BACKSPACE: return PcKey::backspace;
     case SDL_SCANCODE_TAB: return PcKey::tab;
     case SDL_SCANCODE_INSERT: return PcKey::insert;
@@ -43,13 +44,15 @@ PcKey pc_key(const SDL_Keysym& key) {
     case SDL_SCANCODE_LEFT: return PcKey::left;
     case SDL_SCANCODE_RIGHT: return PcKey::right;
     case SDL_SCANCODE_KP_0: return PcKey::kp_0;
-    case SDL_SCANCODE_KP_PERIOD: case SDL_SCANCODE_KP_COMMA: return PcKey::kp_decimal;
+    case SDL_SCANCODE_KP_PERIOD:
+    case SDL_SCANCODE_KP_COMMA: return PcKey::kp_decimal;
     case SDL_SCANCODE_KP_ENTER: return PcKey::kp_enter;
     case SDL_SCANCODE_KP_PLUS: return PcKey::kp_plus;
     case SDL_SCANCODE_KP_MINUS: return PcKey::kp_minus;
     case SDL_SCANCODE_KP_MULTIPLY: return PcKey::kp_multiply;
     case SDL_SCANCODE_KP_DIVIDE: return PcKey::kp_divide;
-    case SDL_SCANCODE_PRINTSCREEN: case SDL_SCANCODE_SYSREQ: return PcKey::print_screen;
+    case SDL_SCANCODE_PRINTSCREEN:
+    case SDL_SCANCODE_SYSREQ: return PcKey::print_screen;
     default: break;
   }
   // Modifiers, locks and keys with no character have no use; every other

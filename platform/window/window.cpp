@@ -77,7 +77,7 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   w->start_ = SDL_GetTicks64();
   stop_signal_ = 0;
   for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
-    struct sigaction stop{};
+    struct sigaction stop {};
     stop.sa_handler = on_stop_signal;
     sigemptyset(&stop.sa_mask);
     sigaction(STOP_SIGNALS[i], &stop, &w->old_signals_[i]);
@@ -93,8 +93,9 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   if (w->window_) {
     SDL_SetWindowMinimumSize(w->window_, WIDTH, HEIGHT);
     // The frame as a surface, to copy from at the window's scale.
-    w->frame_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(w->canvas_->pixels()), WIDTH, HEIGHT,
-                                                   32, graphics::Canvas::pitch(), SDL_PIXELFORMAT_ARGB8888);
+    w->frame_ =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(w->canvas_->pixels()), WIDTH, HEIGHT,
+                                           32, graphics::Canvas::pitch(), SDL_PIXELFORMAT_ARGB8888);
     if (w->frame_) SDL_SetSurfaceBlendMode(w->frame_, SDL_BLENDMODE_NONE);
   }
   if (!w->frame_ || !SDL_GetWindowSurface(w->window_)) {
@@ -113,7 +114,8 @@ Window::~Window() {
   close_audio();
   if (frame_) SDL_FreeSurface(frame_);
   if (window_) SDL_DestroyWindow(window_);
-  for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) sigaction(STOP_SIGNALS[i], &old_signals_[i], nullptr);
+  for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
+    sigaction(STOP_SIGNALS[i], &old_signals_[i], nullptr);
   SDL_Quit();
 }
 
@@ -181,9 +183,7 @@ void Window::wait_event(std::optional<Millis> deadline) {
 
 void Window::handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      closed_ = true;
-      break;
+    case SDL_QUIT: closed_ = true; break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
@@ -196,14 +196,9 @@ void Window::handle(const SDL_Event& e) {
         default: break;
       }
       break;
-    case SDL_KEYDOWN:
-      key_down(e.key);
-      break;
-    case SDL_TEXTINPUT:
-      text(e.text.text);
-      break;
-    default:
-      break;
+    case SDL_KEYDOWN: key_down(e.key); break;
+    case SDL_TEXTINPUT: text(e.text.text); break;
+    default: break;
   }
 }
 
@@ -212,8 +207,8 @@ void Window::key_down(const SDL_KeyboardEvent& key) {
   // The text that the press typed is queued right behind it.
   std::string typed;
   SDL_Event next;
-  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT &&
-      SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+      next.type == SDL_TEXTINPUT && SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
     typed = next.text.text;
 
   graphics::Modifiers mods = modifiers(ks.mod);
@@ -227,8 +222,8 @@ void Window::key_down(const SDL_KeyboardEvent& key) {
   const char32_t first = next_char(typed.c_str(), at);
   // The right Alt of many layouts types other characters (AltGr): a press
   // that typed something the key does not show is a character, no Alt key.
-  if ((ks.mod & KMOD_RALT) && !(ks.mod & KMOD_LALT) && first != 0 &&
-      first != static_cast<char32_t>(ks.sym) && first != static_cast<char32_t>(SDL_toupper(ks.sym)))
+  if ((ks.mod & KMOD_RALT) && !(ks.mod & KMOD_LALT) && first != 0 && first != static_cast<char32_t>(ks.sym) &&
+      first != static_cast<char32_t>(SDL_toupper(ks.sym)))
     mods.alt = mods.ctrl = false;
   if (const auto code = graphics::key_code({pc_key(ks), mods, first})) pending_.push(*code);
   text(typed.c_str() + at);  // anything more it typed

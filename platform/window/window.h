@@ -96,7 +96,7 @@ class Window final : public Platform {
   std::optional<Millis> tone_end_;
   // The Num Lock option: whether the lock was on when a field took it.
   std::optional<bool> num_lock_was_;
-  struct sigaction old_signals_[3] {};  // SIGINT, SIGTERM, SIGHUP
+  struct sigaction old_signals_[3]{};  // SIGINT, SIGTERM, SIGHUP
   Uint64 start_ = 0;
   int frames_ = 0;
   int wakes_ = 0;

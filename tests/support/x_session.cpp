@@ -135,7 +135,8 @@ std::optional<Capture> capture(Display* x, ::Window w) {
 std::optional<Capture> capture(Display* x, ::Window w, int x0, int y0, int width, int height) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(x, w, &a) || a.map_state != IsViewable) return std::nullopt;
-  XImage* image = XGetImage(x, w, x0, y0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(x, w, x0, y0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
   if (!image) return std::nullopt;
   Capture c;
   c.width = width;

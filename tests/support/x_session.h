@@ -44,7 +44,8 @@ bool run(const std::vector<std::string>& argv, const std::vector<std::string>& e
 
 // The first top-level window with this name, looking every `poll` for up
 // to `timeout`.
-std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout, Millis poll = Millis{20});
+std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout,
+                                    Millis poll = Millis{20});
 
 // Asks the window to close, as a window manager does for its close button.
 bool ask_to_close(Display* x, ::Window w);

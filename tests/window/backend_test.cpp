@@ -1,12 +1,12 @@
 // The window backend under SDL's dummy video driver: key events as SDL
 // delivers them, the waiting-key rule, the wait, the pause and the close.
-#include "platform/window/window.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include "platform/window/window.h"
 
 namespace sumwise::platform::window {
 namespace {
@@ -19,7 +19,7 @@ TEST(Layout, TheLargestWholeScaleThatFitsCentred) {
     Layout want;
   };
   const Case cases[] = {
-      {1280, 800, {2, 0, 0}},    {640, 400, {1, 0, 0}},     {1920, 1080, {2, 320, 140}},
+      {1280, 800, {2, 0, 0}},      {640, 400, {1, 0, 0}},   {1920, 1080, {2, 320, 140}},
       {1919, 1200, {2, 319, 200}}, {2560, 1600, {4, 0, 0}}, {1279, 800, {1, 319, 200}},
       {600, 300, {1, -20, -50}},  // smaller than the display: centred, cut
   };
@@ -43,7 +43,9 @@ class DummyWindow : public ::testing::Test {
     window->sleep_until(window->monotonic_now());
   }
 
-  static void push(const SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1) << SDL_GetError(); }
+  static void push(const SDL_Event& e) {
+    ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1) << SDL_GetError();
+  }
 
   // A key press as SDL delivers it: the key event, then the text it typed.
   static void press(SDL_Scancode s, SDL_Keycode k, Uint16 mod = KMOD_NONE, const char* text = nullptr) {
@@ -83,58 +85,88 @@ struct KeyCase {
 };
 
 const KeyCase KEY_CASES[] = {
-    {"letters with their text", {{SDL_SCANCODE_A, SDLK_a, 0, "a"}, {SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "A"}}, {'a', 'A'}},
-    {"digits of the main row", {{SDL_SCANCODE_7, SDLK_7, 0, "7"}, {SDL_SCANCODE_0, SDLK_0, 0, "0"}}, {'7', '0'}},
+    {"letters with their text",
+     {{SDL_SCANCODE_A, SDLK_a, 0, "a"}, {SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "A"}},
+     {'a', 'A'}},
+    {"digits of the main row",
+     {{SDL_SCANCODE_7, SDLK_7, 0, "7"}, {SDL_SCANCODE_0, SDLK_0, 0, "0"}},
+     {'7', '0'}},
     {"a character outside ASCII", {{SDL_SCANCODE_SEMICOLON, 0xE9, 0, "\xC3\xA9"}}, {0x82}},
     {"the digit row of a layout that types symbols there",
-     {{SDL_SCANCODE_1, '&', 0, "&"}, {SDL_SCANCODE_1, '&', KMOD_LALT, nullptr}}, {'&', alt('1')}},
-    {"Ctrl with letters, which type no text", {{SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, nullptr},
-                                                {SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL, nullptr}}, {577, 602}},
+     {{SDL_SCANCODE_1, '&', 0, "&"}, {SDL_SCANCODE_1, '&', KMOD_LALT, nullptr}},
+     {'&', alt('1')}},
+    {"Ctrl with letters, which type no text",
+     {{SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, nullptr}, {SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL, nullptr}},
+     {577, 602}},
     {"Ctrl-Z follows the layout", {{SDL_SCANCODE_W, SDLK_z, KMOD_LCTRL, nullptr}}, {602}},
-    {"Alt with a letter and a digit", {{SDL_SCANCODE_X, SDLK_x, KMOD_LALT, "x"}, {SDL_SCANCODE_0, SDLK_0, KMOD_RALT, "0"}},
+    {"Alt with a letter and a digit",
+     {{SDL_SCANCODE_X, SDLK_x, KMOD_LALT, "x"}, {SDL_SCANCODE_0, SDLK_0, KMOD_RALT, "0"}},
      {alt('X'), 1072}},
     {"AltGr typing a character", {{SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@"}}, {'@'}},
-    {"function keys with each modifier", {{SDL_SCANCODE_F1, SDLK_F1, 0, nullptr}, {SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL, nullptr},
-                                          {SDL_SCANCODE_F5, SDLK_F5, KMOD_LALT, nullptr}, {SDL_SCANCODE_F11, SDLK_F11, KMOD_LSHIFT, nullptr}},
+    {"function keys with each modifier",
+     {{SDL_SCANCODE_F1, SDLK_F1, 0, nullptr},
+      {SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL, nullptr},
+      {SDL_SCANCODE_F5, SDLK_F5, KMOD_LALT, nullptr},
+      {SDL_SCANCODE_F11, SDLK_F11, KMOD_LSHIFT, nullptr}},
      {2049, 2572, 3077, 3595}},
-    {"Esc, Enter, Backspace, Tab", {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, nullptr}, {SDL_SCANCODE_RETURN, SDLK_RETURN, 0, nullptr},
-                                   {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, nullptr}, {SDL_SCANCODE_TAB, SDLK_TAB, 0, nullptr},
-                                   {SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, nullptr}},
+    {"Esc, Enter, Backspace, Tab",
+     {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, nullptr},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, 0, nullptr},
+      {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, nullptr},
+      {SDL_SCANCODE_TAB, SDLK_TAB, 0, nullptr},
+      {SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, nullptr}},
      {ESC, ENTER, BACKSPACE, TAB, SHIFT_TAB}},
-    {"the cursor block", {{SDL_SCANCODE_HOME, SDLK_HOME, 0, nullptr}, {SDL_SCANCODE_UP, SDLK_UP, 0, nullptr},
-                         {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, nullptr}, {SDL_SCANCODE_DELETE, SDLK_DELETE, 0, nullptr},
-                         {SDL_SCANCODE_END, SDLK_END, KMOD_LCTRL, nullptr}, {SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_RCTRL, nullptr}},
+    {"the cursor block",
+     {{SDL_SCANCODE_HOME, SDLK_HOME, 0, nullptr},
+      {SDL_SCANCODE_UP, SDLK_UP, 0, nullptr},
+      {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, 0, nullptr},
+      {SDL_SCANCODE_DELETE, SDLK_DELETE, 0, nullptr},
+      {SDL_SCANCODE_END, SDLK_END, KMOD_LCTRL, nullptr},
+      {SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_RCTRL, nullptr}},
      {HOME, UP, PGDN, DEL, CTRL_END, CTRL_LEFT}},
     {"keypad digits when their text follows, editing keys when none does",
-     {{SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7"}, {SDL_SCANCODE_KP_7, SDLK_KP_7, 0, nullptr},
-      {SDL_SCANCODE_KP_0, SDLK_KP_0, 0, nullptr}, {SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM, "2"},
+     {{SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7"},
+      {SDL_SCANCODE_KP_7, SDLK_KP_7, 0, nullptr},
+      {SDL_SCANCODE_KP_0, SDLK_KP_0, 0, nullptr},
+      {SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM, "2"},
       {SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NUM | KMOD_LSHIFT, nullptr}},
      {'7', HOME, INS, '2', DOWN}},
-    {"keypad - and + and Enter", {{SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, 0, "-"}, {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 0, "+"},
-                                  {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, nullptr}, {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, 0, "*"}},
+    {"keypad - and + and Enter",
+     {{SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, 0, "-"},
+      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 0, "+"},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, nullptr},
+      {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, 0, "*"}},
      {KEYPAD_MINUS, KEYPAD_PLUS, ENTER, KEYPAD_STAR}},
-    {"keys with no code are passed over", {{SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nullptr},
-                                           {SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, 0, nullptr},
-                                           {SDL_SCANCODE_KP_5, SDLK_KP_5, 0, nullptr},
-                                           {SDL_SCANCODE_UP, SDLK_UP, KMOD_LCTRL, nullptr},
-                                           {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LALT, nullptr},
-                                           {SDL_SCANCODE_B, SDLK_b, 0, "b"}},
+    {"keys with no code are passed over",
+     {{SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nullptr},
+      {SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, 0, nullptr},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, 0, nullptr},
+      {SDL_SCANCODE_UP, SDLK_UP, KMOD_LCTRL, nullptr},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LALT, nullptr},
+      {SDL_SCANCODE_B, SDLK_b, 0, "b"}},
      {'b'}},
     // The special Shift and Ctrl codes: alone, and with a key already behind them.
     {"Shift-Esc alone", {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LSHIFT, nullptr}}, {SHIFT_ESC}},
     {"Ctrl-Esc alone", {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LCTRL, nullptr}}, {CTRL_ESC}},
     {"Ctrl-Enter alone", {{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL, nullptr}}, {CTRL_ENTER}},
-    {"Ctrl with keypad Enter alone", {{SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RCTRL, nullptr}}, {CTRL_ENTER}},
+    {"Ctrl with keypad Enter alone",
+     {{SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RCTRL, nullptr}},
+     {CTRL_ENTER}},
     {"Shift-Enter alone", {{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RSHIFT, nullptr}}, {SHIFT_ENTER}},
     {"Shift-Space alone", {{SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LSHIFT, " "}}, {SHIFT_SPACE}},
-    {"Shift with keypad - alone", {{SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, KMOD_LSHIFT, "-"}}, {SHIFT_KEYPAD_MINUS}},
-    {"Shift-Esc with a key behind it", {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LSHIFT, nullptr}, {SDL_SCANCODE_A, SDLK_a, 0, "a"}},
+    {"Shift with keypad - alone",
+     {{SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, KMOD_LSHIFT, "-"}},
+     {SHIFT_KEYPAD_MINUS}},
+    {"Shift-Esc with a key behind it",
+     {{SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LSHIFT, nullptr}, {SDL_SCANCODE_A, SDLK_a, 0, "a"}},
      {ESC, 'a'}},
     {"Ctrl-Enter with Ctrl-Esc behind it",
-     {{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL, nullptr}, {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LCTRL, nullptr}},
+     {{SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL, nullptr},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_LCTRL, nullptr}},
      {ENTER, CTRL_ESC}},
     {"Shift-Space then Shift with keypad +",
-     {{SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LSHIFT, " "}, {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_LSHIFT, "+"}},
+     {{SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LSHIFT, " "},
+      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_LSHIFT, "+"}},
      {' ', SHIFT_KEYPAD_PLUS}},
 };
 

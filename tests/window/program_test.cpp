@@ -1,15 +1,14 @@
 // The real sumwise-window on an Xvfb of the test's own: keys typed by
 // xdotool, the window's picture read back into cells and checked.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <functional>
 #include <thread>
 
 #include "platform/window/window.h"
-#include "tests/support/drill_view.h"
 #include "tests/support/cell_reader.h"
+#include "tests/support/drill_view.h"
 #include "tests/support/x_session.h"
 
 namespace sumwise::testing {
@@ -58,7 +57,9 @@ class Program : public ::testing::Test {
   }
 
   static std::function<bool(const Cells&)> shows(int row, int col, std::string text) {
-    return [=](const Cells& c) { return cells_text(c, row, col, col + static_cast<int>(text.size()) - 1) == text; };
+    return [=](const Cells& c) {
+      return cells_text(c, row, col, col + static_cast<int>(text.size()) - 1) == text;
+    };
   }
 
   void type(const std::vector<std::string>& keys) {
@@ -98,8 +99,9 @@ TEST_F(Program, FromTheTitleThroughAWrongAndARightAnswerAndBackOut) {
   auto keys = digits(*a + *b + 1);
   keys.emplace_back("Return");
   type(keys);
-  wait_for([](const Cells& c) { return read_message(c).find("Wrong answer - TRY AGAIN!") != std::string::npos; },
-           "the wrong-answer message");
+  wait_for(
+      [](const Cells& c) { return read_message(c).find("Wrong answer - TRY AGAIN!") != std::string::npos; },
+      "the wrong-answer message");
 
   keys = digits(*a + *b);
   keys.emplace_back("Return");
@@ -107,12 +109,14 @@ TEST_F(Program, FromTheTitleThroughAWrongAndARightAnswerAndBackOut) {
   wait_for([](const Cells& c) { return read_message(c).find("YES!  You are right!") != std::string::npos; },
            "the praise");
   // The next problem: none right at the first try, out of one.
-  wait_for([](const Cells& c) { return read_score(c) == 0 && read_problems(c) == 1; }, "the score 0 out of 1");
+  wait_for([](const Cells& c) { return read_score(c) == 0 && read_problems(c) == 1; },
+           "the score 0 out of 1");
 
   type({"Escape"});
   wait_for(shows(16, 32, " 1 - Beginner  (0 - 5)  "), "the level window again");
   type({"Escape"});
-  wait_for([](const Cells& c) { return cells_text(c, 16, 32, 40) != " 1 - Begi"; }, "the title without the window");
+  wait_for([](const Cells& c) { return cells_text(c, 16, 32, 40) != " 1 - Begi"; },
+           "the title without the window");
   type({"Escape"});
   EXPECT_EQ(wait_exit(pid, Millis{10000}), 0);
   pid = -1;

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -63,7 +63,8 @@ TEST(Tone, PlaysASquareWaveOfTheAskedPitchAndLengthWithoutHoldingTheProgram) {
       ASSERT_TRUE(w->has_sound()) << "the disk driver is part of SDL";
       const auto before = std::chrono::steady_clock::now();
       w->tone(c.hertz, Millis{c.ms});
-      EXPECT_LT(std::chrono::steady_clock::now() - before, Millis{c.ms / 2}) << "tone() must not wait for the sound";
+      EXPECT_LT(std::chrono::steady_clock::now() - before, Millis{c.ms / 2})
+          << "tone() must not wait for the sound";
       // The pause goes on while the device plays, and closes it after.
       EXPECT_TRUE(w->sleep_until(w->monotonic_now() + Millis{c.ms + 400}));
     }

@@ -90,8 +90,11 @@ TEST_F(OnX11, AKeypadKeyIsADigitExactlyWhenTheLockMakesItTypeOne) {
     keys::KeyCode code;
   };
   const Case cases[] = {
-      {true, "KP_7", '7'}, {false, "KP_Home", keys::HOME}, {true, "KP_0", '0'},
-      {false, "KP_Insert", keys::INS}, {true, "KP_Subtract", keys::KEYPAD_MINUS},
+      {true, "KP_7", '7'},
+      {false, "KP_Home", keys::HOME},
+      {true, "KP_0", '0'},
+      {false, "KP_Insert", keys::INS},
+      {true, "KP_Subtract", keys::KEYPAD_MINUS},
       {false, "KP_Enter", keys::ENTER},
   };
   for (const Case& c : cases) {
