@@ -41,7 +41,8 @@ void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelForma
   const std::uint32_t fg = pack(PALETTE[l.fg], format);
   const std::uint32_t bg = pack(PALETTE[l.bg], format);
   const Glyph& glyph = FONT[l.ch];
-  std::uint32_t* line = frame + static_cast<std::ptrdiff_t>((row - 1) * GLYPH_HEIGHT) * WIDTH + (col - 1) * GLYPH_WIDTH;
+  std::uint32_t* line =
+      frame + static_cast<std::ptrdiff_t>((row - 1) * GLYPH_HEIGHT) * WIDTH + (col - 1) * GLYPH_WIDTH;
   for (int y = 0; y < GLYPH_HEIGHT; ++y, line += WIDTH) {
     // The cursor is drawn in the foreground colour even where blinking text
     // is hidden, as the hardware does.
@@ -62,8 +63,9 @@ bool cursor_shows(const Cells& cells, const Cursor& cursor) {
 }  // namespace
 
 bool anything_blinks(const Cells& cells, const Cursor& cursor) {
-  return cursor_shows(cells, cursor) ||
-         std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return (c.attr & 0x80) != 0 && !invisible(c); });
+  return cursor_shows(cells, cursor) || std::any_of(cells.begin(), cells.end(), [](const Cell& c) {
+           return (c.attr & 0x80) != 0 && !invisible(c);
+         });
 }
 
 std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cursor& cursor) {
@@ -76,7 +78,8 @@ std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cu
 
 void render(const Cells& cells, const Cursor& cursor, Blink blink, Pixels out, PixelFormat format) {
   for (int row = 1; row <= ROWS; ++row)
-    for (int col = 1; col <= COLS; ++col) draw_cell(look_of(cells, cursor, blink, row, col), row, col, out.data(), format);
+    for (int col = 1; col <= COLS; ++col)
+      draw_cell(look_of(cells, cursor, blink, row, col), row, col, out.data(), format);
 }
 
 Canvas::Canvas(PixelFormat format) : format_(format) {}

@@ -24,7 +24,9 @@ struct Frame {
   }
 };
 
-constexpr std::uint32_t argb(int colour) { return pack(PALETTE[static_cast<std::size_t>(colour)], PixelFormat::argb); }
+constexpr std::uint32_t argb(int colour) {
+  return pack(PALETTE[static_cast<std::size_t>(colour)], PixelFormat::argb);
+}
 
 Frame draw(const Cells& cells, Cursor cursor = {}, Blink blink = {}, PixelFormat f = PixelFormat::argb) {
   Frame fr;
@@ -48,7 +50,8 @@ void expect_glyph(const Frame& fr, int row, int col, std::uint8_t ch, std::uint3
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x) {
       const bool set = FONT[ch][static_cast<std::size_t>(y)] & (0x80u >> x);
-      ASSERT_EQ(fr.at(row, col, x, y), set ? fg : bg) << "cell " << row << "," << col << " pixel " << x << "," << y;
+      ASSERT_EQ(fr.at(row, col, x, y), set ? fg : bg)
+          << "cell " << row << "," << col << " pixel " << x << "," << y;
     }
 }
 
@@ -59,11 +62,10 @@ TEST(Render, EachCellShowsItsGlyphInItsColoursAtItsPlace) {
     int fg, bg;
   };
   const Case cases[] = {
-      {1, 1, {'A', 0x1E}, 14, 1},    // yellow on blue
-      {1, 80, {0xC9, 0x5E}, 14, 5},  // a box corner, top right cell
-      {25, 1, {'7', 0x06}, 6, 0},    // brown
-      {25, 80, {0xDB, 0x4F}, 15, 4},
-      {13, 40, {'g', 0xF8}, 8, 7},   // bit 7 set, the background stays dark
+      {1, 1, {'A', 0x1E}, 14, 1},                                  // yellow on blue
+      {1, 80, {0xC9, 0x5E}, 14, 5},                                // a box corner, top right cell
+      {25, 1, {'7', 0x06}, 6, 0},                                  // brown
+      {25, 80, {0xDB, 0x4F}, 15, 4}, {13, 40, {'g', 0xF8}, 8, 7},  // bit 7 set, the background stays dark
   };
   Cells cells{};
   for (const Case& c : cases) cells[cell_index(c.row, c.col)] = c.cell;
