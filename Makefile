@@ -25,7 +25,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps web-deps bench-deps docs-deps build run web test fuzz bench screenshots bench-web install clean print-packages print-build-packages
+.PHONY: all deps test-deps web-deps bench-deps docs-deps build run run-window web test fuzz bench screenshots bench-web install clean print-packages print-build-packages
 
 all: build
 
@@ -51,6 +51,10 @@ build: deps
 run: build
 	./build/release/shell/sumwise
 
+# The same drill in a desktop window of its own.
+run-window: build
+	./build/release/shell/sumwise-window
+
 # build/web/sumwise.html: the browser edition, one file that runs offline.
 web: web-deps
 	cmake --preset web >/dev/null
@@ -71,6 +75,9 @@ bench: bench-deps build
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target sumwise_bench
 	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/results.md
+	cmake --build --preset bench -j $(JOBS) --target sumwise_window_bench
+	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/release/shell/sumwise \
+	  build/bench/window-results.md
 	$(MAKE) --no-print-directory bench-web
 
 # The browser edition beside the terminal edition; the table also goes to

@@ -99,8 +99,8 @@ bool load_psf(const std::string& path, PsfFont& font, std::string& error) {
     return true;
   }
   if (d.size() >= 32 && le32(d, 0) == 0x864AB572u) {
-    const std::uint32_t header = le32(d, 8), flags = le32(d, 12), count = le32(d, 16),
-                        size = le32(d, 20), height = le32(d, 24), width = le32(d, 28);
+    const std::uint32_t header = le32(d, 8), flags = le32(d, 12), count = le32(d, 16), size = le32(d, 20),
+                        height = le32(d, 24), width = le32(d, 28);
     if (height != 16 || width != 8 || size != 16) return error = path + ": glyphs are not 8 x 16", false;
     if (!(flags & 1)) return error = path + ": no Unicode table", false;
     std::size_t i = header + std::size_t{count} * size;

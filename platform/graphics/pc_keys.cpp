@@ -27,16 +27,26 @@ struct Editing {
 };
 std::optional<Editing> editing(PcKey key) {
   switch (key) {
-    case PcKey::insert: case PcKey::kp_0: return Editing{INS, 0};
-    case PcKey::del: case PcKey::kp_decimal: return Editing{DEL, 0};
-    case PcKey::home: case PcKey::kp_7: return Editing{HOME, CTRL_HOME};
-    case PcKey::end: case PcKey::kp_1: return Editing{END, CTRL_END};
-    case PcKey::page_up: case PcKey::kp_9: return Editing{PGUP, CTRL_PGUP};
-    case PcKey::page_down: case PcKey::kp_3: return Editing{PGDN, CTRL_PGDN};
-    case PcKey::up: case PcKey::kp_8: return Editing{UP, 0};
-    case PcKey::down: case PcKey::kp_2: return Editing{DOWN, 0};
-    case PcKey::left: case PcKey::kp_4: return Editing{LEFT, CTRL_LEFT};
-    case PcKey::right: case PcKey::kp_6: return Editing{RIGHT, CTRL_RIGHT};
+    case PcKey::insert:
+    case PcKey::kp_0: return Editing{INS, 0};
+    case PcKey::del:
+    case PcKey::kp_decimal: return Editing{DEL, 0};
+    case PcKey::home:
+    case PcKey::kp_7: return Editing{HOME, CTRL_HOME};
+    case PcKey::end:
+    case PcKey::kp_1: return Editing{END, CTRL_END};
+    case PcKey::page_up:
+    case PcKey::kp_9: return Editing{PGUP, CTRL_PGUP};
+    case PcKey::page_down:
+    case PcKey::kp_3: return Editing{PGDN, CTRL_PGDN};
+    case PcKey::up:
+    case PcKey::kp_8: return Editing{UP, 0};
+    case PcKey::down:
+    case PcKey::kp_2: return Editing{DOWN, 0};
+    case PcKey::left:
+    case PcKey::kp_4: return Editing{LEFT, CTRL_LEFT};
+    case PcKey::right:
+    case PcKey::kp_6: return Editing{RIGHT, CTRL_RIGHT};
     default: return std::nullopt;
   }
 }
@@ -48,7 +58,8 @@ struct Special {
 std::optional<Special> special(PcKey key) {
   switch (key) {
     case PcKey::escape: return Special{ESC, SHIFT_ESC, CTRL_ESC};
-    case PcKey::enter: case PcKey::kp_enter: return Special{ENTER, SHIFT_ENTER, CTRL_ENTER};
+    case PcKey::enter:
+    case PcKey::kp_enter: return Special{ENTER, SHIFT_ENTER, CTRL_ENTER};
     case PcKey::backspace: return Special{BACKSPACE, SHIFT_BACKSPACE, CTRL_BACKSPACE};
     case PcKey::tab: return Special{TAB, SHIFT_TAB, 0};
     case PcKey::space: return Special{' ', SHIFT_SPACE, CTRL_SPACE};
@@ -74,7 +85,7 @@ std::optional<KeyCode> key_code(const KeyPress& press) {
 
   const bool letter = between(key, PcKey::a, PcKey::z);
   const bool digit = between(key, PcKey::digit_0, PcKey::digit_9);
-  const char name = letter ? static_cast<char>('A' + index_in(key, PcKey::a))
+  const char name = letter  ? static_cast<char>('A' + index_in(key, PcKey::a))
                     : digit ? static_cast<char>('0' + index_in(key, PcKey::digit_0))
                             : '\0';
   if (m.alt) {

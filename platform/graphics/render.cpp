@@ -29,14 +29,20 @@ Look look_of(const Cells& cells, const Cursor& cursor, Blink blink, int row, int
     if (cursor.shape == CursorShape::block) l.cursor_top = BLOCK_TOP;
     if (cursor.shape == CursorShape::underline) l.cursor_top = UNDERLINE_TOP;
   }
+  // In one colour on itself a cell shows nothing of its glyph, its blink
+  // or the cursor (drawn in that same colour): all such cells look alike.
+  if (l.fg == l.bg) l = {0, l.fg, l.bg, true, NO_CURSOR};
   return l;
 }
+
+bool invisible(Cell c) { return (c.attr & 0x0F) == ((c.attr >> 4) & 0x07); }
 
 void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelFormat format) {
   const std::uint32_t fg = pack(PALETTE[l.fg], format);
   const std::uint32_t bg = pack(PALETTE[l.bg], format);
   const Glyph& glyph = FONT[l.ch];
-  std::uint32_t* line = frame + static_cast<std::ptrdiff_t>((row - 1) * GLYPH_HEIGHT) * WIDTH + (col - 1) * GLYPH_WIDTH;
+  std::uint32_t* line =
+      frame + static_cast<std::ptrdiff_t>((row - 1) * GLYPH_HEIGHT) * WIDTH + (col - 1) * GLYPH_WIDTH;
   for (int y = 0; y < GLYPH_HEIGHT; ++y, line += WIDTH) {
     // The cursor is drawn in the foreground colour even where blinking text
     // is hidden, as the hardware does.
@@ -47,13 +53,23 @@ void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelForma
 
 }  // namespace
 
+namespace {
+
+bool cursor_shows(const Cells& cells, const Cursor& cursor) {
+  return cursor.shape != CursorShape::hidden && cursor.row >= 1 && cursor.row <= ROWS && cursor.col >= 1 &&
+         cursor.col <= COLS && !invisible(cells[cell_index(cursor.row, cursor.col)]);
+}
+
+}  // namespace
+
 bool anything_blinks(const Cells& cells, const Cursor& cursor) {
-  return cursor.shape != CursorShape::hidden ||
-         std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return (c.attr & 0x80) != 0; });
+  return cursor_shows(cells, cursor) || std::any_of(cells.begin(), cells.end(), [](const Cell& c) {
+           return (c.attr & 0x80) != 0 && !invisible(c);
+         });
 }
 
 std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cursor& cursor) {
-  if (cursor.shape != CursorShape::hidden) return next_blink_tick(now);
+  if (cursor_shows(cells, cursor)) return next_blink_tick(now);
   if (!anything_blinks(cells, cursor)) return std::nullopt;
   // Text alone changes on every second tick.
   const Millis t = next_blink_tick(now);
@@ -62,7 +78,8 @@ std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cu
 
 void render(const Cells& cells, const Cursor& cursor, Blink blink, Pixels out, PixelFormat format) {
   for (int row = 1; row <= ROWS; ++row)
-    for (int col = 1; col <= COLS; ++col) draw_cell(look_of(cells, cursor, blink, row, col), row, col, out.data(), format);
+    for (int col = 1; col <= COLS; ++col)
+      draw_cell(look_of(cells, cursor, blink, row, col), row, col, out.data(), format);
 }
 
 Canvas::Canvas(PixelFormat format) : format_(format) {}

@@ -23,10 +23,22 @@ struct Rgb {
 
 // The text-mode palette, colour 6 brown rather than dark yellow.
 inline constexpr std::array<Rgb, 16> PALETTE = {{
-    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 // How a 32-bit pixel holds its colour: `argb` is 0xAARRGGBB as a number (a
@@ -35,9 +47,8 @@ inline constexpr std::array<Rgb, 16> PALETTE = {{
 enum class PixelFormat : std::uint8_t { argb, rgba_bytes };
 
 constexpr std::uint32_t pack(Rgb c, PixelFormat f) {
-  return f == PixelFormat::argb
-             ? 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b
-             : 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
+  return f == PixelFormat::argb ? 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b
+                                : 0xFF000000u | std::uint32_t{c.b} << 16 | std::uint32_t{c.g} << 8 | c.r;
 }
 
 // What blinks is visible or not at this moment.  The cursor blinks twice as
@@ -65,7 +76,9 @@ inline constexpr int BLOCK_TOP = 2;
 inline constexpr int UNDERLINE_TOP = 14;
 
 // Whether anything on this display blinks: a cursor, or a cell with bit 7.
-// A backend with nothing blinking need not wake for blink ticks.
+// A cell in one colour on itself (foreground = background) shows neither,
+// so it does not count.  A backend with nothing blinking need not wake for
+// blink ticks.
 bool anything_blinks(const Cells& cells, const Cursor& cursor);
 
 // The next moment after `now` at which this display looks different

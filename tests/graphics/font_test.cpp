@@ -87,7 +87,8 @@ TEST(Font, BoxDrawingLinesMeetTheirNeighboursOnEverySide) {
       EXPECT_EQ(edge, 0u) << std::hex << code << " has a line on its " << side << " edge";
       return;
     }
-    EXPECT_EQ(runs(edge), kind) << std::hex << code << ": " << side << " edge should have " << kind << " line(s)";
+    EXPECT_EQ(runs(edge), kind) << std::hex << code << ": " << side << " edge should have " << kind
+                                << " line(s)";
     const auto [it, fresh] = patterns.try_emplace(kind, edge);
     EXPECT_EQ(edge, it->second) << std::hex << code << ": " << side << " edge does not meet the others";
   };

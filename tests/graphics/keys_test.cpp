@@ -1,8 +1,8 @@
 // The PC keyboard rules: physical key, modifiers and typed text to key code,
 // and the rule for special codes when a further key is waiting.
-#include "platform/graphics/pc_keys.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/graphics/pc_keys.h"
 
 namespace sumwise::platform::graphics {
 namespace {

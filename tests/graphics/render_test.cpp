@@ -24,7 +24,9 @@ struct Frame {
   }
 };
 
-constexpr std::uint32_t argb(int colour) { return pack(PALETTE[static_cast<std::size_t>(colour)], PixelFormat::argb); }
+constexpr std::uint32_t argb(int colour) {
+  return pack(PALETTE[static_cast<std::size_t>(colour)], PixelFormat::argb);
+}
 
 Frame draw(const Cells& cells, Cursor cursor = {}, Blink blink = {}, PixelFormat f = PixelFormat::argb) {
   Frame fr;
@@ -48,7 +50,8 @@ void expect_glyph(const Frame& fr, int row, int col, std::uint8_t ch, std::uint3
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x) {
       const bool set = FONT[ch][static_cast<std::size_t>(y)] & (0x80u >> x);
-      ASSERT_EQ(fr.at(row, col, x, y), set ? fg : bg) << "cell " << row << "," << col << " pixel " << x << "," << y;
+      ASSERT_EQ(fr.at(row, col, x, y), set ? fg : bg)
+          << "cell " << row << "," << col << " pixel " << x << "," << y;
     }
 }
 
@@ -59,11 +62,10 @@ TEST(Render, EachCellShowsItsGlyphInItsColoursAtItsPlace) {
     int fg, bg;
   };
   const Case cases[] = {
-      {1, 1, {'A', 0x1E}, 14, 1},    // yellow on blue
-      {1, 80, {0xC9, 0x5E}, 14, 5},  // a box corner, top right cell
-      {25, 1, {'7', 0x06}, 6, 0},    // brown
-      {25, 80, {0xDB, 0x4F}, 15, 4},
-      {13, 40, {'g', 0xF8}, 8, 7},   // bit 7 set, the background stays dark
+      {1, 1, {'A', 0x1E}, 14, 1},                                  // yellow on blue
+      {1, 80, {0xC9, 0x5E}, 14, 5},                                // a box corner, top right cell
+      {25, 1, {'7', 0x06}, 6, 0},                                  // brown
+      {25, 80, {0xDB, 0x4F}, 15, 4}, {13, 40, {'g', 0xF8}, 8, 7},  // bit 7 set, the background stays dark
   };
   Cells cells{};
   for (const Case& c : cases) cells[cell_index(c.row, c.col)] = c.cell;
@@ -136,6 +138,14 @@ TEST(Blink, TheCursorChangesEveryTickAndTextEverySecondOne) {
   EXPECT_TRUE(anything_blinks(cells, {CursorShape::underline, 1, 1}));
   cells[cell_index(3, 3)].attr = 0x87;
   EXPECT_TRUE(anything_blinks(cells, {}));
+
+  // A cell in one colour on itself shows no blink and no cursor (an entry
+  // field being typed into in the drills is blue on blue).
+  Cells same{};
+  same[cell_index(3, 3)].attr = 0x91;
+  same[cell_index(14, 54)].attr = 0x11;
+  EXPECT_FALSE(anything_blinks(same, {CursorShape::block, 14, 54}));
+  EXPECT_TRUE(anything_blinks(same, {CursorShape::block, 14, 55}));
 }
 
 TEST(Blink, TheNextChangeIsTheNextTickThatShowsADifference) {
@@ -157,6 +167,7 @@ TEST(Blink, TheNextChangeIsTheNextTickThatShowsADifference) {
       {Millis{10}, blinking, none, 2 * t},
       {t + Millis{10}, blinking, none, 2 * t},
       {2 * t, blinking, none, 4 * t},
+      {Millis{10}, plain, {CursorShape::underline, 25, 80}, t},
   };
   for (const Case& c : cases) EXPECT_EQ(next_blink_change(c.now, c.cells, c.cursor), c.want) << c.now.count();
 }
@@ -175,6 +186,11 @@ TEST(Canvas, RedrawsOnlyWhatChangedAndAgreesWithTheWholeDrawing) {
   EXPECT_EQ(canvas.update(cells, cursor, {true, true}), (Rect{79 * 8, 24 * 16, 8, 16}));
   EXPECT_EQ(canvas.update(cells, cursor, {true, false}), (Rect{79 * 8, 24 * 16, 8, 16}));
   EXPECT_TRUE(canvas.update(cells, cursor, {false, false}).empty()) << "no blinking text to change";
+
+  // A cursor on a cell in one colour on itself changes nothing.
+  cells[cell_index(25, 80)].attr = 0x33;
+  canvas.update(cells, cursor, {false, false});
+  EXPECT_TRUE(canvas.update(cells, cursor, {true, true}).empty());
 
   const Frame whole = draw(cells, cursor, {false, false});
   EXPECT_TRUE(std::equal(whole.px.begin(), whole.px.end(), canvas.pixels()));

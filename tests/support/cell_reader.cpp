@@ -24,8 +24,9 @@ const std::map<Glyph, std::uint8_t>& glyph_codes() {
 
 std::optional<int> colour_of(std::uint32_t px) {
   for (int i = 0; i < 16; ++i) {
-    if ((px | 0xFF000000u) == platform::graphics::pack(platform::graphics::PALETTE[static_cast<std::size_t>(i)],
-                                                        platform::graphics::PixelFormat::argb))
+    if ((px | 0xFF000000u) ==
+        platform::graphics::pack(platform::graphics::PALETTE[static_cast<std::size_t>(i)],
+                                 platform::graphics::PixelFormat::argb))
       return i;
   }
   return std::nullopt;
@@ -96,11 +97,14 @@ platform::Cells read_cells(const Picture& p) {
 
 platform::Cell as_seen(platform::Cell c) {
   std::array<std::uint32_t, 8 * 16> px{};
-  const auto fg = platform::graphics::pack(platform::graphics::PALETTE[c.attr & 0x0F], platform::graphics::PixelFormat::argb);
-  const auto bg = platform::graphics::pack(platform::graphics::PALETTE[(c.attr >> 4) & 7], platform::graphics::PixelFormat::argb);
+  const auto fg = platform::graphics::pack(platform::graphics::PALETTE[c.attr & 0x0F],
+                                           platform::graphics::PixelFormat::argb);
+  const auto bg = platform::graphics::pack(platform::graphics::PALETTE[(c.attr >> 4) & 7],
+                                           platform::graphics::PixelFormat::argb);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x)
-      px[static_cast<std::size_t>(y * 8 + x)] = (FONT[c.ch][static_cast<std::size_t>(y)] & (0x80u >> x)) ? fg : bg;
+      px[static_cast<std::size_t>(y * 8 + x)] =
+          (FONT[c.ch][static_cast<std::size_t>(y)] & (0x80u >> x)) ? fg : bg;
   return read_cell({px.data(), 8, 16}, 1, 1).value_or(platform::Cell{0, 0});
 }
 

@@ -1,0 +1,110 @@
+// The window backend on a real X server (an Xvfb of the test's own): the
+// Num Lock option, and keypad keys typed through the server.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/window/num_lock.h"
+#include "platform/window/window.h"
+#include "tests/support/x_session.h"
+
+namespace sumwise::platform::window {
+namespace {
+
+using testing::run;
+using testing::Xvfb;
+
+class OnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    window = Window::open(error);
+    ASSERT_TRUE(window) << error;
+    ASSERT_TRUE(num_lock(window->sdl_window()).has_value()) << "XKB gives the lock's state";
+  }
+  void TearDown() override { window.reset(); }
+
+  // Types keys through the server, as a keyboard would.
+  void type(const std::vector<std::string>& keys) {
+    std::vector<std::string> argv{"xdotool", "key", "--clearmodifiers"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(run(argv, {"DISPLAY=" + server.display()}));
+  }
+
+  Xvfb server;
+  std::unique_ptr<Window> window;
+};
+
+TEST_F(OnX11, TheNumLockOptionSwitchesTheLockOnAndPutsItBack) {
+  struct Case {
+    const char* what;
+    bool before;
+    std::optional<bool> meanwhile;  // something else sets the lock while held
+  };
+  const Case cases[] = {
+      {"off before", false, std::nullopt},
+      {"on before", true, std::nullopt},
+      {"off before, switched off meanwhile", false, false},
+      {"on before, switched off meanwhile", true, false},
+  };
+  SDL_Window* w = window->sdl_window();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(set_num_lock(w, c.before));
+    ASSERT_EQ(num_lock(w), c.before);
+    window->hold_num_lock(true);
+    EXPECT_EQ(num_lock(w), true);
+    window->hold_num_lock(true);  // a second hold changes nothing
+    if (c.meanwhile) set_num_lock(w, *c.meanwhile);
+    window->hold_num_lock(false);
+    EXPECT_EQ(num_lock(w), c.before);
+    window->hold_num_lock(false);
+    EXPECT_EQ(num_lock(w), c.before);
+  }
+}
+
+TEST_F(OnX11, ClosingTheWindowWhileTheLockIsHeldPutsItBack) {
+  SDL_Window* w = window->sdl_window();
+  ASSERT_TRUE(set_num_lock(w, false));
+  window->hold_num_lock(true);
+  ASSERT_EQ(num_lock(w), true);
+  window.reset();
+  std::string error;
+  window = Window::open(error);
+  ASSERT_TRUE(window) << error;
+  EXPECT_EQ(num_lock(window->sdl_window()), false);
+}
+
+TEST_F(OnX11, AKeypadKeyIsADigitExactlyWhenTheLockMakesItTypeOne) {
+  SDL_Window* w = window->sdl_window();
+  // Let the window be mapped and focused before typing into it.
+  window->present(Cells{}, Cursor{});
+  window->sleep_until(window->monotonic_now() + Millis{300});
+  struct Case {
+    bool lock;
+    const char* key;
+    keys::KeyCode code;
+  };
+  const Case cases[] = {
+      {true, "KP_7", '7'},
+      {false, "KP_Home", keys::HOME},
+      {true, "KP_0", '0'},
+      {false, "KP_Insert", keys::INS},
+      {true, "KP_Subtract", keys::KEYPAD_MINUS},
+      {false, "KP_Enter", keys::ENTER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(set_num_lock(w, c.lock));
+    type({c.key});
+    EXPECT_EQ(window->read_key(), std::optional<keys::KeyCode>{c.code});
+  }
+  set_num_lock(w, false);
+}
+
+}  // namespace
+}  // namespace sumwise::platform::window
