@@ -167,36 +167,41 @@ class Faults : public ::testing::Test {
   Clock::time_point started_;
 };
 
-TEST_F(Faults, TenThousandKeysAtOnceAreAllTaken) {
+TEST_F(Faults, TenThousandKeysAtOnceAreCutToWhatMayWaitAndTheRunGoesOn) {
   // Every key a three-byte sequence, so the terminal's reads (4 KiB at most)
   // end inside sequences while the program is still busy with the keys
-  // before them.  9,998 Shift-Tabs step the title menu back round to
-  // Multiply; Enter twice then shows the multiplication drill, which comes
-  // only after every key before it.  An Esc taken alone would have left.
+  // before them.  At most 15 keys wait (the rest are dropped), so the flood
+  // is over soon; where it leaves the menus depends on the reads.
   std::string keys;
   for (int i = 0; i < 9998; ++i) keys += "\x1b[Z";
   keys += "\r\r";
   busy_by_design_ = true;
   const auto sent = Clock::now();
   pty->send(keys);
-  // Ten thousand redraws take a while under the sanitizers on a loaded machine.
+  std::size_t seen = 0;
   ASSERT_TRUE(pty->wait_until(
       [&] {
-        const platform::Cells cells = display_of(*pty);
-        const drills::Operation* op = testing::drill_on_display(cells);
-        return (op == &drills::MULTIPLY_DRILL && posed(cells, *op).has_value()) || !pty->running();
+        // Quiet: nothing more drawn for a while.
+        if (pty->bytes_received() != seen) {
+          seen = pty->bytes_received();
+          return false;
+        }
+        return !pty->wait_until([&] { return pty->bytes_received() != seen; }, std::chrono::milliseconds(500));
       },
       std::chrono::seconds(60)))
       << pty->dump();
-  ASSERT_TRUE(pty->running()) << "ended before the last key";
-  std::printf("10000 keys taken in %.2f s\n", Seconds(Clock::now() - sent).count());
-  // Then it waits without spinning, and still answers: one problem right.
+  ASSERT_TRUE(pty->running()) << "a flood of Shift-Tab and Enter does not end the run";
+  std::printf("10000 keys over in %.2f s\n", Seconds(Clock::now() - sent).count());
+  // Then it waits without spinning, and Esc leaves whatever screen it is on.
   EXPECT_LT(busy_ratio_over(std::chrono::milliseconds(500)), SPIN_RATIO);
-  answer_right_and_wait_for_the_pause(drills::MULTIPLY_DRILL);
-  ASSERT_TRUE(pty->wait_until([&] { return pty->text(22, 52, 54) == "  1" && pty->text(22, 63, 65) == "  1"; }))
-      << pty->dump();
-  // Out of the drill (after its final score), the level window and the title.
-  leave_to_the_shell("\x1b\x1b\x1b");
+  for (int i = 0; i < 6 && pty->running(); ++i) {
+    pty->send("\x1b");
+    pty->wait_until([&] { return !pty->running(); }, std::chrono::milliseconds(1500));
+  }
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running after six Esc";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  expect_restored();
 }
 
 TEST_F(Faults, ResizeStormEndsWithTheScreenExactlyRight) {

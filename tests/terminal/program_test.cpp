@@ -164,14 +164,14 @@ TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactly) {
   pty->wait_until([] { return false; }, 200ms);
   const std::string before = snapshot(*pty);
   pty->resize(20, 60);
-  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 25") != std::string::npos; }));
+  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 24") != std::string::npos; }));
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
 }
 
 TEST_F(InTerminal, StartingSmallShowsTheTitleOnceLargeEnough) {
   pty = std::make_unique<PtyHarness>(SUMWISE_PATH, options(20, 60));
-  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 25") != std::string::npos || !pty->running(); }));
+  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 24") != std::string::npos || !pty->running(); }));
   ASSERT_TRUE(pty->running()) << "sumwise ended at once:\n" << pty->dump();
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return pty->text(1) == title_row() || !pty->running(); }));
