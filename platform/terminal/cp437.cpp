@@ -57,7 +57,7 @@ constexpr char HIGH_ASCII[129] =
     "EaAooouuyOUcLYPf"   // 90
     "aiounNao?--24!<>"   // A0
     "###|++++++|+++++"   // B0
-    "+++++-+++++++=++"   // C0
+    "++++-++++++++=++"   // C0
     "+++++++++++#####"   // D0
     "aBgpSsmtPTOd8pen"   // E0
     "=+><()/=o..Vn2# ";  // F0

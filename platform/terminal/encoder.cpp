@@ -154,7 +154,8 @@ class Writer {
     // REP repeats the last graphic character as the terminal received it;
     // a line-drawing one is not repeated alike everywhere.  Not up to the
     // last column, where the cursor's wrap is pending.
-    if (f_.repeat && !g.line_drawing && term_col + n < l_.term_cols) {
+    if (term_col + n >= l_.term_cols) --n;  // the last one goes on its own
+    if (f_.repeat && !g.line_drawing && n > 1) {
       const std::string rep = csi(n - 1, 'b');
       if (g.bytes.size() + rep.size() < g.bytes.size() * static_cast<std::size_t>(n)) {
         put(dr, dc, cell);

@@ -439,11 +439,13 @@ void Terminal::wait_input(int timeout_ms) {
 }
 
 void Terminal::drain_input() {
-  // Bounded, so that a flood cannot keep the program here.
-  for (int i = 0; i < 16 && !input_ended_; ++i) {
+  // Bounded, so that a flood cannot keep the program here; decoded read by
+  // read, so that the decoder never holds more than one read's bytes.
+  for (int i = 0; i < 16 && !input_ended_ && !stopping(); ++i) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) break;
     wait_input(0);
+    decode_pending();
   }
 }
 

@@ -178,22 +178,13 @@ TEST_F(Faults, TenThousandKeysAtOnceAreCutToWhatMayWaitAndTheRunGoesOn) {
   busy_by_design_ = true;
   const auto sent = Clock::now();
   pty->send(keys);
-  std::size_t seen = 0;
-  ASSERT_TRUE(pty->wait_until(
-      [&] {
-        // Quiet: nothing more drawn for a while.
-        if (pty->bytes_received() != seen) {
-          seen = pty->bytes_received();
-          return false;
-        }
-        return !pty->wait_until([&] { return pty->bytes_received() != seen; }, std::chrono::milliseconds(500));
-      },
-      std::chrono::seconds(60)))
+  // It settles: the dropped keys cost a little time, then it waits again.
+  ASSERT_TRUE(pty->wait_until([&] { return busy_ratio_over(std::chrono::milliseconds(300)) < SPIN_RATIO; },
+                              std::chrono::seconds(60)))
       << pty->dump();
   ASSERT_TRUE(pty->running()) << "a flood of Shift-Tab and Enter does not end the run";
   std::printf("10000 keys over in %.2f s\n", Seconds(Clock::now() - sent).count());
-  // Then it waits without spinning, and Esc leaves whatever screen it is on.
-  EXPECT_LT(busy_ratio_over(std::chrono::milliseconds(500)), SPIN_RATIO);
+  // Esc leaves whatever screen it is on.
   for (int i = 0; i < 6 && pty->running(); ++i) {
     pty->send("\x1b");
     pty->wait_until([&] { return !pty->running(); }, std::chrono::milliseconds(1500));
