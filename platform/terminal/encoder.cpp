@@ -152,9 +152,10 @@ class Writer {
     }
     const Glyph g = glyph_of(cell.ch, f_);
     // REP repeats the last graphic character as the terminal received it;
-    // a line-drawing one is not repeated alike everywhere.  Not up to the
-    // last column, where the cursor's wrap is pending.
-    if (term_col + n >= l_.term_cols) --n;  // the last one goes on its own
+    // a line-drawing one is not repeated alike everywhere.  It stops short
+    // of the last column: libvterm takes a REP that leaves the cursor there
+    // as one that leaves its wrap pending.
+    n = std::min(n, l_.term_cols - 2 - term_col);
     if (f_.repeat && !g.line_drawing && n > 1) {
       const std::string rep = csi(n - 1, 'b');
       if (g.bytes.size() + rep.size() < g.bytes.size() * static_cast<std::size_t>(n)) {
