@@ -66,7 +66,7 @@ bool write_all(const char* p, std::size_t n, int patience_ms, bool give_up_on_st
     // Only the pipe woke us: it is read elsewhere, so wait on the terminal alone.
     if (r > 0 && (fds[0].revents & POLLOUT) == 0) {
       pollfd out{g_out, POLLOUT, 0};
-      if (poll(&out, 1, patience_ms) <= 0) return false;
+      if (poll(&out, 1, patience_ms) == 0) return false;
     }
   }
   return true;

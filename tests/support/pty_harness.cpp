@@ -388,6 +388,14 @@ void PtyHarness::resize(int rows, int cols) {
   ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
 }
 
+void PtyHarness::set_kernel_size(int rows, int cols) {
+  pump();
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
 void PtyHarness::signal(int sig) const { kill(pid_, sig); }
 
 void PtyHarness::close_master() {

@@ -108,6 +108,9 @@ class PtyHarness {
 
   // Changes the window's size (the child gets SIGWINCH).
   void resize(int rows, int cols);
+  // Tells the kernel of a size the emulated screen does not take on, for
+  // sizes too large to emulate (the child gets SIGWINCH).
+  void set_kernel_size(int rows, int cols);
   void signal(int sig) const;
   // Hangs the terminal up as closing a terminal window does.
   void close_master();

@@ -452,5 +452,20 @@ TEST_F(Backend, SynchronizedOutputOnlyWhereTheTerminalHasIt) {
   EXPECT_NE(pty->output().substr(begin, end - begin).find("97"), std::string::npos);
 }
 
+TEST_F(Backend, XtermItselfGetsModifyOtherKeysTwoAndItsOwnSettingBack) {
+  start(with_env({"TERM=xterm-256color", "LC_ALL=C.UTF-8", "XTERM_VERSION=XTerm(379)"}));
+  ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+  EXPECT_NE(pty->output().find("\x1b[>4;2m"), std::string::npos);
+  pty->send("\x1b[27;5;27~");  // Ctrl-Esc as mode 2 sends it
+  EXPECT_TRUE(wait_keys("279")) << pty->dump();
+  pty->send("q");
+  ASSERT_TRUE(pty->wait_exit());
+  EXPECT_NE(pty->output().rfind("\x1b[>4m"), std::string::npos);
+  // A look-alike that only says xterm gets mode 1.
+  start();
+  ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+  EXPECT_NE(pty->output().find("\x1b[>4;1m"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sumwise::test
