@@ -318,8 +318,10 @@ TEST_P(FatalSignal, RestoresTheTerminalThenEndsWithItsStatus) {
   pty->signal(f.signal);
   const auto status = pty->wait_exit();
   ASSERT_TRUE(status) << "still running after the signal";
-  expect_restored();
-  if (!(SANITIZED && f.sanitizer_reports)) {
+  // A sanitizer's report is printed on the shell's screen, over its text.
+  const bool reported = SANITIZED && f.sanitizer_reports;
+  expect_restored(!reported);
+  if (!reported) {
     EXPECT_EQ(shell_status(*status), 128 + f.signal) << *status;
   }
 }

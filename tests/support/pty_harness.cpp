@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -165,6 +166,7 @@ PtyHarness::PtyHarness(std::string program, Options options)
 
   int events[2] = {-1, -1};
   if (options.job_control && pipe2(events, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  forked_at_ = Clock::now();
   shell_ = fork();
   if (shell_ == 0) {
     ::close(master_);
@@ -397,6 +399,15 @@ void PtyHarness::set_kernel_size(int rows, int cols) {
 }
 
 void PtyHarness::signal(int sig) const { kill(pid_, sig); }
+
+long PtyHarness::peak_memory_kib() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
 
 void PtyHarness::close_master() {
   if (master_ >= 0) ::close(master_);

@@ -118,6 +118,11 @@ class PtyHarness {
   [[nodiscard]] termios modes() const;
   [[nodiscard]] const termios& initial_modes() const { return initial_; }
   [[nodiscard]] pid_t pid() const { return pid_; }
+  // Just before the fork: the start of a start-up, the harness's own set-up
+  // (emulator, pseudo-terminal) already behind it.
+  [[nodiscard]] std::chrono::steady_clock::time_point forked_at() const { return forked_at_; }
+  // The program's peak resident memory so far (VmHWM), in KiB; 0 if unknown.
+  [[nodiscard]] long peak_memory_kib() const;
 
  private:
   static int on_bell(void* user);
@@ -131,6 +136,7 @@ class PtyHarness {
   bool hold_answers_ = false;
   std::string held_answers_;
   std::optional<int> status_;
+  std::chrono::steady_clock::time_point forked_at_;
   std::optional<rusage> usage_;
   bool eof_ = false;
   int rows_, cols_;

@@ -78,6 +78,7 @@ TEST_F(Backend, DrawsOnTheAlternateScreenAndGivesTheScreenBack) {
 TEST_F(Backend, HarnessKeepsTheEndedChildsUsage) {
   start_and_wait();
   EXPECT_FALSE(pty->usage());
+  EXPECT_GT(pty->peak_memory_kib(), 0);
   pty->send("q");
   ASSERT_TRUE(pty->wait_exit());
   ASSERT_TRUE(pty->usage());
