@@ -27,17 +27,40 @@ std::string utf8(char32_t c) {
   return s;
 }
 
+// Which character set a glyph needs: the text set, the line-drawing set, or
+// either (the bytes both sets show alike: blanks, digits, capitals).
+enum class Set { text, line_drawing, either };
+
 struct Glyph {
   std::string bytes;
-  bool line_drawing = false;
+  Set set = Set::text;
 };
 
-Glyph glyph_of(std::uint8_t ch, const Features& f) {
-  if (f.utf8) return {utf8(CP437_TO_UNICODE[ch]), false};
-  if (const char name = cp437_line_drawing(ch); name != '\0') {
-    if (const char g = f.line_drawing[static_cast<unsigned char>(name)]; g != '\0') return {std::string(1, g), true};
+Set plain_set(char c) { return c >= 0x20 && c < 0x5F ? Set::either : Set::text; }
+
+// The single-line box characters, the same glyphs in either form.
+bool single_line(std::uint8_t ch) {
+  switch (ch) {
+    case 0xB3: case 0xB4: case 0xBF: case 0xC0: case 0xC1: case 0xC2:
+    case 0xC3: case 0xC4: case 0xC5: case 0xD9: case 0xDA: return true;
+    default: return false;
   }
-  return {std::string(1, cp437_to_ascii(ch)), false};
+}
+
+Glyph glyph_of(std::uint8_t ch, const Features& f) {
+  if (f.utf8 && !(f.line_drawing_in_utf8 && single_line(ch))) {
+    // Not `either` for the rest: libvterm stops translating the line-drawing
+    // set after a UTF-8 character, so the set is left before one.
+    const char32_t u = CP437_TO_UNICODE[ch];
+    return {utf8(u), u < 0x80 ? plain_set(static_cast<char>(u)) : Set::text};
+  }
+  if (const char name = cp437_line_drawing(ch); name != '\0') {
+    if (const char g = f.line_drawing[static_cast<unsigned char>(name)]; g != '\0') {
+      return {std::string(1, g), Set::line_drawing};
+    }
+  }
+  const char a = cp437_to_ascii(ch);
+  return {std::string(1, a), plain_set(a)};
 }
 
 std::string csi(int n, char final) {
@@ -120,7 +143,7 @@ class Writer {
   void put(int dr, int dc, const Cell& cell) {
     const Glyph g = glyph_of(cell.ch, f_);
     set_pen(pen_for(cell.attr, f_));
-    set_charset(g.line_drawing);
+    set_charset(g.set);
     out += g.bytes;
     s_.cells[cell_index(dr + 1, dc + 1)] = cell;
     advance(1);
@@ -156,7 +179,7 @@ class Writer {
     // of the last column: libvterm takes a REP that leaves the cursor there
     // as one that leaves its wrap pending.
     n = std::min(n, l_.term_cols - 2 - term_col);
-    if (f_.repeat && !g.line_drawing && n > 1) {
+    if (f_.repeat && g.set != Set::line_drawing && n > 1) {
       const std::string rep = csi(n - 1, 'b');
       if (g.bytes.size() + rep.size() < g.bytes.size() * static_cast<std::size_t>(n)) {
         put(dr, dc, cell);
@@ -186,10 +209,10 @@ class Writer {
     s_.pen = pen;
   }
 
-  void set_charset(bool line_drawing) {
-    if (line_drawing == s_.line_drawing) return;
-    out += line_drawing ? f_.line_drawing_on : f_.line_drawing_off;
-    s_.line_drawing = line_drawing;
+  void set_charset(Set set) {
+    if (set == Set::either || (set == Set::line_drawing) == s_.line_drawing) return;
+    out += set == Set::line_drawing ? f_.line_drawing_on : f_.line_drawing_off;
+    s_.line_drawing = set == Set::line_drawing;
   }
 
   void advance(int n) {
@@ -230,7 +253,8 @@ class Writer {
     for (int c = from; c < to; ++c) {
       const Cell cell = s_.cells[cell_index(dr + 1, c - l_.left + 1)];
       const Glyph g = glyph_of(cell.ch, f_);
-      if (pen_for(cell.attr, f_) != *s_.pen || g.line_drawing != s_.line_drawing) return std::nullopt;
+      const bool fits = g.set == Set::either || (g.set == Set::line_drawing) == s_.line_drawing;
+      if (pen_for(cell.attr, f_) != *s_.pen || !fits) return std::nullopt;
       s += g.bytes;
     }
     return s;

@@ -9,6 +9,10 @@ namespace sumwise::platform::terminal {
 
 namespace {
 
+// The VT100 names of the single-line box characters, whose line-drawing
+// glyphs are the same characters as their Unicode ones.
+constexpr std::string_view SINGLE_LINES = "jklmnqtuvwx";
+
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // A capability string as it may be written straight to the terminal: the
@@ -67,7 +71,22 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
   f.blink = has(entry, "blink");
   f.reverse = has(entry, "rev");
 
-  if (!setting.utf8) {
+  if (setting.utf8) {
+    const auto on = plain(entry, "smacs"), off = plain(entry, "rmacs"), acsc = plain(entry, "acsc");
+    const auto maps_itself = [&](char c) {
+      for (std::size_t i = 0; acsc && i + 1 < acsc->size(); i += 2) {
+        if ((*acsc)[i] == c) return (*acsc)[i + 1] == c;
+      }
+      return false;
+    };
+    if (!setting.linux_console && on == "\x1b(0" && off == "\x1b(B" &&
+        std::all_of(SINGLE_LINES.begin(), SINGLE_LINES.end(), maps_itself)) {
+      f.line_drawing_in_utf8 = true;
+      f.line_drawing_on = *on;
+      f.line_drawing_off = *off;
+      for (const char c : SINGLE_LINES) f.line_drawing[static_cast<unsigned char>(c)] = c;
+    }
+  } else {
     both_or_none(entry, "smacs", "rmacs", f.line_drawing_on, f.line_drawing_off);
     if (!f.line_drawing_on.empty()) {
       if (const auto acsc = plain(entry, "acsc")) {

@@ -46,6 +46,10 @@ struct Features {
   // 0 where it has none; entered and left with these strings.
   std::array<char, 128> line_drawing{};
   std::string line_drawing_on, line_drawing_off, line_drawing_enable;
+  // In a UTF-8 locale: the single-line box characters go through the
+  // line-drawing set, one byte each instead of three, where the terminal's
+  // set is plainly the VT100's (entered as G0 with ESC ( 0).
+  bool line_drawing_in_utf8 = false;
   bool erase_chars = false;  // ECH, filling with the background colour
   bool erase_line = false;   // EL, likewise
   bool repeat = false;       // REP

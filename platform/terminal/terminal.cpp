@@ -413,7 +413,7 @@ void Terminal::present(const Cells& cells, const Cursor& cursor) {
 }
 
 void Terminal::draw() {
-  if (stopping()) return;
+  if (stopping() || !entered_) return;
   held_ += encode(shown_, cells_, cursor_, f_, layout_);
   flush();
 }

@@ -35,10 +35,11 @@ Features features(FuzzedDataProvider& in) {
   f.erase_line = in.ConsumeBool();
   f.repeat = in.ConsumeBool();
   f.sync = in.ConsumeBool();
-  if (!f.utf8 && in.ConsumeBool()) {
+  if (in.ConsumeBool()) {
     for (const char c : std::string("jklmnqtuvwx")) f.line_drawing[static_cast<unsigned char>(c)] = c;
     f.line_drawing_on = "\x1b(0";
     f.line_drawing_off = "\x1b(B";
+    f.line_drawing_in_utf8 = f.utf8;
   }
   f.cursor_hide = "\x1b[?25l";
   f.cursor_show = "\x1b[?25h";

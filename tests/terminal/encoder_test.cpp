@@ -47,6 +47,15 @@ Features plain_locale(bool line_drawing) {
   return f;
 }
 
+Features utf8_line_drawing() {
+  Features f = xterm();
+  f.line_drawing_in_utf8 = true;
+  for (const char c : std::string("jklmnqtuvwx")) f.line_drawing[static_cast<unsigned char>(c)] = c;
+  f.line_drawing_on = "\x1b(0";
+  f.line_drawing_off = "\x1b(B";
+  return f;
+}
+
 Features synchronized() {
   Features f = xterm();
   f.sync = true;
@@ -137,9 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ForegroundOnItsBackgroundIsABlank", xterm, {}, [](Cells& c) { put(c, 14, 40, "7", 0x11); },
              "\x1b[14;40H\x1b[34m "},
         Case{"PlainLocaleLineDrawing", [] { return plain_locale(true); }, {},
-             [](Cells& c) { put(c, 1, 1, "\xC4\xCD\xDA", 0x17); }, "\x1b[H\x1b(0q\x1b(B=\x1b(0l"},
+             [](Cells& c) { put(c, 1, 1, "\xC4\xCD\xDA", 0x17); }, "\x1b[H\x1b(0q=l"},
         Case{"PlainLocaleNoLineDrawing", [] { return plain_locale(false); }, {},
              [](Cells& c) { put(c, 1, 1, "\xC4\xCD\xDA\x82", 0x17); }, "\x1b[H-=+e"},
+        // Single lines one byte each; blanks, digits and capitals need no
+        // switch; a double line (UTF-8) and a small letter switch back.
+        Case{"Utf8SingleLinesThroughTheLineDrawingSet", utf8_line_drawing, {},
+             [](Cells& c) { put(c, 1, 1, "\xDA\xC4 7A\xBF\xCD" "b\xC4", 0x17); },
+             "\x1b[H\x1b(0lq 7Ak\x1b(B\xe2\x95\x90" "b\x1b(0q"},
         Case{"SynchronizedWhereKnown", synchronized, {}, [](Cells& c) { put(c, 14, 40, "7", 0x1E); },
              "\x1b[?2026h\x1b[14;40H\x1b[93m7\x1b[?2026l"},
         Case{"NothingChangedNothingSent", synchronized, {}, [](Cells&) {}, ""}),

@@ -137,8 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_TRUE(f.queries);
                     EXPECT_EQ(f.other_keys, 1);  // a look-alike may be behind it
                     EXPECT_FALSE(f.kitty_keyboard || f.sync);
-                    EXPECT_EQ(f.line_drawing_on, "");  // UTF-8 has the glyphs themselves
+                    // Single lines at one byte each, through the VT100 set.
+                    EXPECT_TRUE(f.line_drawing_in_utf8);
+                    EXPECT_EQ(f.line_drawing_on, "\x1b(0");
+                    EXPECT_EQ(f.line_drawing['q'], 'q');
+                    EXPECT_EQ(f.line_drawing['a'], '\0');  // not a single line
                   }},
+        Detection{"Utf8LineDrawingOnlyWhereTheSetIsPlainlyTheVt100s", setting("xterm-256color"),
+                  with(xterm_256color(), "smacs", "\x0e"), {},
+                  [](const Features& f) {
+                    EXPECT_FALSE(f.line_drawing_in_utf8);
+                    EXPECT_EQ(f.line_drawing['q'], '\0');
+                  }},
+        Detection{"Utf8LineDrawingNeedsTheGlyphsAsNamed", setting("xterm-256color"),
+                  with(xterm_256color(), "acsc", "qqxxlk"), {},
+                  [](const Features& f) { EXPECT_FALSE(f.line_drawing_in_utf8); }},
         Detection{"XtermItselfGetsModifyOtherKeysTwo", in_xterm("xterm-256color"), xterm_256color(), {},
                   [](const Features& f) { EXPECT_EQ(f.other_keys, 2); }},
         Detection{"XtermVersionUnderAnotherTypeIsNotXterm", in_xterm("tmux-256color"), tmux_256color(), {},
