@@ -219,7 +219,7 @@ bool Terminal::start(std::string& error) {
   if (!entry) return false;
   entry_ = std::move(*entry);
 
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // only the character set is looked at
   setting_.term = term;
   setting_.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   setting_.linux_console = starts_with(term, "linux") && [] {
