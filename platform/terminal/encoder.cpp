@@ -275,10 +275,23 @@ void put_cursor(Writer& w, Shown& shown, const Cursor& cursor, const Features& f
   if (shape == CursorShape::hidden) {
     w.out += f.cursor_hide;
   } else {
-    if (shown.cursor.value_or(CursorShape::hidden) == CursorShape::hidden) w.out += f.cursor_show;
-    const bool block = shape == CursorShape::block;
-    if (f.cursor_shapes == CursorShapes::decscusr) w.out += block ? "\x1b[2 q" : "\x1b[4 q";  // steady
-    if (f.cursor_shapes == CursorShapes::linux_console) w.out += block ? "\x1b[?8c" : "\x1b[?2c";
+    if (shown.cursor.value_or(CursorShape::hidden) == CursorShape::hidden) {
+      // Once the whole of cnorm has gone (xterm's also stops the blinking),
+      // the inverse of a plain civis shows it again.
+      if (shown.shown_once && f.cursor_hide == "\x1b[?25l" && f.cursor_show.ends_with("\x1b[?25h")) {
+        w.out += "\x1b[?25h";
+      } else {
+        w.out += f.cursor_show;
+        shown.shown_once = true;
+        shown.shape.reset();  // cnorm may set a shape of its own (the console's does)
+      }
+    }
+    if (shown.shape != shape) {
+      const bool block = shape == CursorShape::block;
+      if (f.cursor_shapes == CursorShapes::decscusr) w.out += block ? "\x1b[2 q" : "\x1b[4 q";  // steady
+      if (f.cursor_shapes == CursorShapes::linux_console) w.out += block ? "\x1b[?8c" : "\x1b[?2c";
+      shown.shape = shape;
+    }
   }
   shown.cursor = shape;
 }

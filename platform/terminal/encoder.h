@@ -45,6 +45,8 @@ struct Shown {
   std::optional<Pen> pen;       // empty: not known
   bool line_drawing = false;    // the line-drawing set is in use
   std::optional<CursorShape> cursor;  // hidden or the shape shown; empty: not known
+  std::optional<CursorShape> shape;   // the shape last set, kept while hidden
+  bool shown_once = false;            // the terminal's whole way of showing it has been sent
 };
 
 // A cell as the terminal should show it: one whose foreground equals its

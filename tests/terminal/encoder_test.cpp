@@ -181,6 +181,27 @@ TEST(Encoder, CursorShowsMovesAndHides) {
   EXPECT_EQ(encode(shown, cells, {CursorShape::block, 14, 42}, f, l), "\b");
   EXPECT_EQ(encode(shown, cells, HIDDEN, f, l), "\x1b[?25l");
   EXPECT_EQ(encode(shown, cells, HIDDEN, f, l), "");
+  // Shown again as it was: visibility alone, the shape is still set.
+  EXPECT_EQ(encode(shown, cells, {CursorShape::block, 14, 42}, f, l), "\x1b[?25h");
+  EXPECT_EQ(encode(shown, cells, HIDDEN, f, l), "\x1b[?25l");
+  EXPECT_EQ(encode(shown, cells, {CursorShape::underline, 14, 42}, f, l), "\x1b[?25h\x1b[4 q");
+}
+
+TEST(Encoder, TheConsolesCursorIsShownWhole) {
+  // Its cnorm puts its own shape back: every show sends it and the shape.
+  Features f = xterm();
+  f.cursor_shapes = CursorShapes::linux_console;
+  f.cursor_hide = "\x1b[?25l\x1b[?1c";
+  f.cursor_show = "\x1b[?25h\x1b[?0c";
+  const Layout l = layout_for(25, 80);
+  Shown shown;
+  shown.cursor = CursorShape::hidden;
+  const Cells cells = blank();
+  encode(shown, cells, HIDDEN, f, l);
+  const Cursor at{CursorShape::block, 1, 1};
+  EXPECT_EQ(encode(shown, cells, at, f, l), "\x1b[H\x1b[?25h\x1b[?0c\x1b[?8c");
+  EXPECT_EQ(encode(shown, cells, HIDDEN, f, l), "\x1b[?25l\x1b[?1c");
+  EXPECT_EQ(encode(shown, cells, at, f, l), "\x1b[?25h\x1b[?0c\x1b[?8c");
 }
 
 TEST(Encoder, LayoutCentresAndShowsTwentyFourRowsAtTwentyFour) {
