@@ -8,11 +8,15 @@ FUZZ_SECONDS ?= 600
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Installs the named Debian packages that are not installed yet; a quick no-op
+# Installs the named Debian packages that are not installed yet (or provided
+# by an installed one, as another build of nodejs provides npm); a quick no-op
 # when all are present.  apt's lists are refreshed only when something is missing.
 define install_packages
-	@missing=$$(for p in $(1); do \
-	    dpkg-query -W -f='$${db:Status-Status}\n' $$p 2>/dev/null | grep -qx installed || echo $$p; \
+	@missing=$$(provided=$$(dpkg-query -W -f='$${db:Status-Status} $${Provides}\n' 2>/dev/null | \
+	    sed -n 's/ *([^)]*)//g; s/^installed //p' | tr ', ' '\n\n' | sort -u); \
+	  for p in $(1); do \
+	    dpkg-query -W -f='$${db:Status-Status}\n' $$p 2>/dev/null | grep -qx installed || \
+	      printf "%s\n" "$$provided" | grep -qx "$$p" || echo $$p; \
 	  done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
@@ -21,7 +25,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps bench-deps docs-deps build run test fuzz bench screenshots install clean print-packages print-build-packages
+.PHONY: all deps test-deps web-deps bench-deps docs-deps build run web test fuzz bench screenshots bench-web install clean print-packages print-build-packages
 
 all: build
 
@@ -29,10 +33,13 @@ deps:
 	$(call install_packages,$(BUILD_PACKAGES))
 
 test-deps:
-	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES))
+
+web-deps:
+	$(call install_packages,$(BUILD_PACKAGES) $(WEB_PACKAGES))
 
 bench-deps:
-	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
+	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(WEB_PACKAGES))
 
 docs-deps:
 	$(call install_packages,$(BUILD_PACKAGES) $(DOCS_PACKAGES))
@@ -43,6 +50,11 @@ build: deps
 
 run: build
 	./build/release/shell/sumwise
+
+# build/web/sumwise.html: the browser edition, one file that runs offline.
+web: web-deps
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
 
 # Every build and test, going on past a failure; the last line is the verdict.
 test: test-deps
@@ -59,6 +71,14 @@ bench: bench-deps build
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target sumwise_bench
 	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/results.md
+	$(MAKE) --no-print-directory bench-web
+
+# The browser edition beside the terminal edition; the table also goes to
+# build/bench/web.md.
+bench-web: web
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+	node bench/web.mjs build/web/sumwise.html build/release/shell/sumwise build/bench/results.md build/bench/web.md
 
 screenshots: build docs-deps
 	tools/screenshots.sh build/release/shell/sumwise docs
@@ -70,7 +90,7 @@ clean:
 	rm -rf build
 
 print-packages:
-	@echo $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(DOCS_PACKAGES)
+	@echo $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(BENCH_PACKAGES) $(DOCS_PACKAGES)
 
 print-build-packages:
 	@echo $(BUILD_PACKAGES)

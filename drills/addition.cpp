@@ -22,21 +22,24 @@ std::int32_t correct_value(Num entry, const Values& v) {
   return v.a + v.b;
 }
 
-bool right(Num entry, const Values& v) { return v.of(entry) == correct_value(entry, v); }
-
-double correct(Num entry, const Values& v) { return correct_value(entry, v); }
-
 }  // namespace
 
-const Operation ADDITION_DRILL{
+constexpr Operation ADDITION_DRILL{
+    .procedure = ADDITION,
     .screen = screens::ADDITION_SCREEN,
     .wide_a = false,
     .places = {{{23, 2}, {38, 2}, {52, 2}}},
     .underline_off_width = 35,
     .pose = pose,
-    .right = right,
-    .correct = correct,
+    .right = equals_correct<correct_value>,
+    .correct = correct_as_stored<correct_value>,
+    .one_number_limit = 87,
+    .limit_warning = "Can not be greater than 87",
 };
+
+// The largest sum at level 4 is the limit plus the largest other operand.
+static_assert(largest_sum_fits(ADDITION_DRILL, Num::C));
+static_assert(agrees_with(ADDITION_DRILL, screens::ADDITION_LOOK));
 
 }  // namespace sumwise::drills
 

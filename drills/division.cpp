@@ -39,7 +39,7 @@ void pose(Problem& p) {
       if (p.get(Num::B) == 0) {
         p.set(Num::A, random_between(1, 12));
       } else {
-        p.set(Num::C, random_between(1, 12));
+        p.set(Num::C, random_between(1, LEVEL_4_OTHER_MAX));
         p.set(Num::A, p.get(Num::B) * p.get(Num::C));
       }
       p.hide_and_ask(Num::C);
@@ -55,11 +55,6 @@ void pose(Problem& p) {
       p.hide_and_ask(Num::C);
       return;
   }
-}
-
-// Every division gives 0 when the divisor is 0.
-double quotient(std::int32_t dividend, std::int32_t divisor) {
-  return divisor == 0 ? 0.0 : static_cast<double>(dividend) / static_cast<double>(divisor);
 }
 
 // Quotients compare as doubles, so a dividend that is no multiple of B is wrong.
@@ -79,7 +74,8 @@ double correct(Num entry, const Values& v) {
 
 }  // namespace
 
-const Operation DIVISION_DRILL{
+constexpr Operation DIVISION_DRILL{
+    .procedure = DIVISION,
     .screen = screens::DIVISION_SCREEN,
     .wide_a = true,
     .places = {{{21, 3}, {39, 2}, {53, 2}}},
@@ -87,7 +83,14 @@ const Operation DIVISION_DRILL{
     .pose = pose,
     .right = right,
     .correct = correct,
+    .one_number_limit = 83,
+    .limit_warning = "Can not be greater than 83",
 };
+
+// At level 4 the limit is the divisor, and the largest dividend the limit
+// times the largest quotient.
+static_assert(largest_product_fits(DIVISION_DRILL, Num::A));
+static_assert(agrees_with(DIVISION_DRILL, screens::DIVISION_LOOK));
 
 }  // namespace sumwise::drills
 

@@ -47,8 +47,9 @@ void set_drill_alert_keys() {
 // ---- Problem -------------------------------------------------------------
 
 screen::OpenScreen Problem::open() {
-  const screen::Binding a = op_.wide_a ? screen::bind("A", a_wide_) : screen::bind("A", a_byte_);
-  return screen::open_screen(op_.screen, {a, screen::bind("B", b_), screen::bind("C", c_)});
+  const auto& names = screens::DRILL_NUMBER_NAMES;
+  const screen::Binding a = op_.wide_a ? screen::bind(names[0], a_wide_) : screen::bind(names[0], a_byte_);
+  return screen::open_screen(op_.screen, {a, screen::bind(names[1], b_), screen::bind(names[2], c_)});
 }
 
 std::int32_t Problem::get(Num n) const {
@@ -165,7 +166,11 @@ namespace {
 class Drill {
  public:
   explicit Drill(const Operation& op)
-      : op_(op), p_(op), MESSAGE(op.screen, "MESSAGE"), SCORE(op.screen, "SCORE"), PROBLEMS(op.screen, "PROBLEMS") {}
+      : op_(op),
+        p_(op),
+        MESSAGE(op.screen, screens::DRILL_MESSAGE),
+        SCORE(op.screen, screens::DRILL_SCORE),
+        PROBLEMS(op.screen, screens::DRILL_PROBLEMS) {}
 
   void run() {
     screen::reset_colour();
@@ -294,8 +299,7 @@ class Drill {
     }
     p_.remove_underline();
     // First the quotient, then the product, each a double: 29 of 100 is 28 %.
-    const double quotient = PROBLEMS == 0 ? 0.0 : static_cast<double>(SCORE) / static_cast<double>(PROBLEMS);
-    const double product = quotient * 100.0;
+    const double product = quotient(SCORE, PROBLEMS) * 100.0;
     PERCENT = static_cast<std::int32_t>(std::trunc(product));
     MESSAGE = screen::centre_text(std::string(FINAL_TEXT) + std::to_string(PERCENT) + std::string(PERCENT_TEXT),
                                   MESSAGE_WIDTH);

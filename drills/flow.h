@@ -34,9 +34,15 @@ struct Values {
   [[nodiscard]] std::int32_t of(Num n) const { return n == Num::A ? a : n == Num::B ? b : c; }
 };
 
+// Every division of the drills: in double precision, and 0 when the divisor
+// is 0 (a rule, not an error).
+constexpr double quotient(double dividend, double divisor) { return divisor == 0 ? 0.0 : dividend / divisor; }
+
 class Problem;
 
 struct Operation {
+  // The procedure that runs this drill, for the level window to call.
+  void (*procedure)();
   const screen::ScreenDesc& screen;
   // The division drill's dividend is signed 16-bit; every other A is a byte.
   bool wide_a;
@@ -51,6 +57,10 @@ struct Operation {
   bool (*right)(Num entry, const Values&);
   // The correct value of the entry's number after the third wrong answer.
   double (*correct)(Num entry, const Values&);
+  // The largest ONE_NUMBER that level 4 allows, and the warning the level
+  // window shows when a larger one is confirmed.
+  std::uint8_t one_number_limit;
+  std::string_view limit_warning;
 };
 
 // The numbers of the drill with their store rules, and their big digits on

@@ -10,11 +10,6 @@ void pose(Problem& p) {
   pose_from_operands(p, [](std::int32_t a, std::int32_t b) { return a * b; });
 }
 
-// Every division gives 0 when the divisor is 0.
-double quotient(std::int32_t dividend, std::int32_t divisor) {
-  return divisor == 0 ? 0.0 : static_cast<double>(dividend) / static_cast<double>(divisor);
-}
-
 // One test for every entry: the product of the factors is the result.
 bool right(Num, const Values& v) { return v.a * v.b == v.c; }
 
@@ -32,7 +27,8 @@ double correct(Num entry, const Values& v) {
 
 }  // namespace
 
-const Operation MULTIPLY_DRILL{
+constexpr Operation MULTIPLY_DRILL{
+    .procedure = MULTIPLY,
     .screen = screens::MULTIPLY_SCREEN,
     .wide_a = false,
     .places = {{{23, 2}, {36, 2}, {49, 3}}},
@@ -40,7 +36,13 @@ const Operation MULTIPLY_DRILL{
     .pose = pose,
     .right = right,
     .correct = correct,
+    .one_number_limit = 83,
+    .limit_warning = "Can not be greater than 83",
 };
+
+// The largest product at level 4 is the limit times the largest other factor.
+static_assert(largest_product_fits(MULTIPLY_DRILL, Num::C));
+static_assert(agrees_with(MULTIPLY_DRILL, screens::MULTIPLY_LOOK));
 
 }  // namespace sumwise::drills
 

@@ -24,9 +24,9 @@ void pose_from_operands(Problem& p, std::int32_t (*combine)(std::int32_t a, std:
     case 4:
       if (random_between(1, 2) == 1) {
         p.set(Num::A, ONE_NUMBER);
-        p.set(Num::B, random_between(0, 12));
+        p.set(Num::B, random_between(0, LEVEL_4_OTHER_MAX));
       } else {
-        p.set(Num::A, random_between(0, 12));
+        p.set(Num::A, random_between(0, LEVEL_4_OTHER_MAX));
         p.set(Num::B, ONE_NUMBER);
       }
       p.hide_and_ask(Num::C);

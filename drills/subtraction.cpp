@@ -36,7 +36,7 @@ void pose(Problem& p) {
         p.set(Num::B, random_between(0, p.get(Num::A)));
       } else {
         p.set(Num::B, ONE_NUMBER);
-        p.set(Num::A, random_between(p.get(Num::B), p.get(Num::B) + 12));
+        p.set(Num::A, random_between(p.get(Num::B), p.get(Num::B) + LEVEL_4_OTHER_MAX));
       }
       p.hide_and_ask(Num::C);
       return;
@@ -59,22 +59,26 @@ std::int32_t correct_value(Num entry, const Values& v) {
   return v.a - v.b;
 }
 
-bool right(Num entry, const Values& v) { return v.of(entry) == correct_value(entry, v); }
-
-double correct(Num entry, const Values& v) { return correct_value(entry, v); }
-
 }  // namespace
 
-const Operation SUBTRACTION_DRILL{
+constexpr Operation SUBTRACTION_DRILL{
+    .procedure = SUBTRACTION,
     .screen = screens::SUBTRACTION_SCREEN,
     .wide_a = false,
     .places = {{{23, 2}, {37, 2}, {51, 2}}},
     // One longer than the underline: it clears through column 57.
     .underline_off_width = 35,
     .pose = pose,
-    .right = right,
-    .correct = correct,
+    .right = equals_correct<correct_value>,
+    .correct = correct_as_stored<correct_value>,
+    .one_number_limit = 12,
+    .limit_warning = "Can not be greater than 12",
 };
+
+// The limit keeps every difference within 0 to 12; the largest first number
+// at level 4, the limit plus 12, must still fit A's cells.
+static_assert(SUBTRACTION_DRILL.one_number_limit + LEVEL_4_OTHER_MAX <= largest_shown(SUBTRACTION_DRILL, Num::A));
+static_assert(agrees_with(SUBTRACTION_DRILL, screens::SUBTRACTION_LOOK));
 
 }  // namespace sumwise::drills
 

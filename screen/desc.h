@@ -3,6 +3,7 @@
 // and columns are relative to the frame (1, 1 is the frame's top-left cell).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -125,5 +126,62 @@ struct ScreenDesc {
   Frame frame;
   std::span<const Item> items;
 };
+
+// Compile-time checks of what a procedure relies on in its screen: fields
+// count from 1 in item order, entry and menu fields alike.  (They test the
+// alternative before taking it: GCC's sanitizers refuse pointer tests in
+// constant expressions.)
+
+// The index in `items` of field `field`; items.size() when there is none.
+constexpr std::size_t field_index(std::span<const Item> items, int field) {
+  int n = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (std::holds_alternative<EntryField>(items[i]) || std::holds_alternative<MenuField>(items[i])) {
+      if (++n == field) return i;
+    }
+  }
+  return items.size();
+}
+
+// A field that shows nothing and completes at once.
+constexpr bool is_pass_through(std::span<const Item> items, int field) {
+  const std::size_t i = field_index(items, field);
+  return i < items.size() && std::holds_alternative<EntryField>(items[i]) &&
+         !std::get<EntryField>(items[i]).picture.has_value();
+}
+
+// A numeric entry field bound to the variable of that name.
+constexpr bool is_entry_bound_to(std::span<const Item> items, int field, std::string_view name) {
+  const std::size_t i = field_index(items, field);
+  return i < items.size() && std::holds_alternative<EntryField>(items[i]) &&
+         std::get<EntryField>(items[i]).picture.has_value() && std::get<EntryField>(items[i]).bind == name;
+}
+
+// A menu field bound to the text variable of that name, with `count` items.
+constexpr bool is_menu_bound_to(std::span<const Item> items, int field, std::string_view name, std::size_t count) {
+  const std::size_t i = field_index(items, field);
+  if (i == items.size() || !std::holds_alternative<MenuField>(items[i]) || std::get<MenuField>(items[i]).bind != name) {
+    return false;
+  }
+  std::size_t found = 0;
+  for (std::size_t j = i + 1; j < items.size() && std::holds_alternative<MenuItem>(items[j]); ++j) ++found;
+  return found == count;
+}
+
+// The text of item `item` (from 1) of the menu that is field `field`.
+constexpr std::string_view menu_item_text(std::span<const Item> items, int field, int item) {
+  const std::size_t i = field_index(items, field) + static_cast<std::size_t>(item);
+  if (i >= items.size() || !std::holds_alternative<MenuItem>(items[i])) return {};
+  return std::get<MenuItem>(items[i]).text;
+}
+
+// A display text or display number of that name.
+constexpr bool has_display_item(std::span<const Item> items, std::string_view name) {
+  for (const Item& item : items) {
+    if (std::holds_alternative<DisplayTextItem>(item) && std::get<DisplayTextItem>(item).name == name) return true;
+    if (std::holds_alternative<DisplayNumberItem>(item) && std::get<DisplayNumberItem>(item).name == name) return true;
+  }
+  return false;
+}
 
 }  // namespace sumwise::screen

@@ -18,6 +18,23 @@ enum class Outcome : std::uint8_t { forward, backward };
 
 // ---- Numeric entry field -------------------------------------------------
 
+// Keeps Num Lock switched on while a field with that option is edited, and
+// gives it back however the editing ends, an ended run included.
+class NumLockHold {
+ public:
+  NumLockHold(platform::Platform& p, bool wanted) : p_(wanted ? &p : nullptr) {
+    if (p_ != nullptr) p_->hold_num_lock(true);
+  }
+  ~NumLockHold() {
+    if (p_ != nullptr) p_->hold_num_lock(false);
+  }
+  NumLockHold(const NumLockHold&) = delete;
+  NumLockHold& operator=(const NumLockHold&) = delete;
+
+ private:
+  platform::Platform* p_;
+};
+
 class NumericEntry {
  public:
   NumericEntry(Layer& l, FieldState& f) : l_(l), f_(f), width_(f.picture.width) {}
@@ -27,10 +44,12 @@ class NumericEntry {
       // Accept what the field would start with, as Enter at once would: the
       // bound variable, which the procedure may have changed since the field
       // last showed it (a value lowered to a limit must not come back).
+      // Nothing is drawn: the field is never edited.
       text_ = starting_text();
-      if (!(f_.entry.required && read_digits(text_) == 0)) return accept(1);
+      if (!(f_.entry.required && read_digits(text_) == 0)) return store(1);
       l_.top().complete_all = false;
     }
+    const NumLockHold num_lock(l_.platform, f_.entry.num_lock);
     start();
     for (;;) {
       const keys::KeyCode k = l_.read_key();
@@ -41,12 +60,13 @@ class NumericEntry {
   }
 
  private:
+  // Also where Esc after a change and a refused 0 start the field again.
   void start() {
     text_ = starting_text();
-    start_text_ = text_;
     calculator_ = f_.entry.calculator;
-    fresh_ = true;
-    home();
+    typed_ = false;
+    changed_ = false;
+    cursor_ = home();
     show();
   }
 
@@ -54,7 +74,8 @@ class NumericEntry {
     return f_.number ? format_picture(f_.number->get(), f_.picture) : f_.shown;
   }
 
-  void home() { cursor_ = calculator_ ? width_ - 1 : 0; }
+  // The starting column of the current mode.
+  int home() const { return calculator_ ? width_ - 1 : 0; }
 
   void show() {
     f_.shown = text_;
@@ -68,8 +89,9 @@ class NumericEntry {
     return how;
   }
 
-  // Stores the value shown, with the sign of the key that accepted it.
-  Outcome accept(int sign) {
+  // The digits shown, with the sign of the key that accepted them, go into
+  // the bound variable; the field then shows the variable with its picture.
+  Outcome store(int sign) {
     const std::int64_t value = sign * read_digits(text_);
     if (f_.number) {
       f_.number->set(static_cast<std::int32_t>(value));
@@ -77,34 +99,58 @@ class NumericEntry {
     } else {
       f_.shown = format_picture(value, f_.picture);
     }
+    return Outcome::forward;
+  }
+
+  std::optional<Outcome> accept(int sign) {
+    if (f_.entry.required && read_digits(text_) == 0) {
+      start();
+      return std::nullopt;
+    }
+    store(sign);
     return leave(Outcome::forward);
   }
 
-  void type_digit(char d) {
-    if (calculator_) {
-      if (fresh_) {
-        text_.assign(static_cast<std::size_t>(width_), ' ');
-      } else if (text_.front() != ' ') {
-        error_beep();
-        return;
-      }
-      text_.erase(0, 1);
-      text_ += d;
-    } else {
-      text_[static_cast<std::size_t>(cursor_)] = d;
-      cursor_ = std::min(cursor_ + 1, width_ - 1);
-    }
-    fresh_ = false;
+  void edit(std::string next) {
+    if (next != text_) changed_ = true;
+    text_ = std::move(next);
   }
 
-  bool move(int by) {
+  void type_digit(char d) {
+    std::string next = text_;
+    if (!calculator_) {
+      next[static_cast<std::size_t>(cursor_)] = d;
+      if (cursor_ < width_ - 1) ++cursor_;
+    } else if (!typed_) {
+      // The first digit typed replaces the whole value, whatever came before it.
+      next.assign(static_cast<std::size_t>(width_ - 1), ' ');
+      next += d;
+    } else if (next.front() != ' ') {
+      error_beep();
+      return;
+    } else {
+      next.erase(0, 1);
+      next += d;
+    }
+    typed_ = true;
+    edit(std::move(next));
+  }
+
+  // Moves the cursor within the field; the error beep where it cannot go.
+  void move(int by) {
     const int to = cursor_ + by;
     if (to < 0 || to >= width_) {
       error_beep();
-      return false;
+      return;
     }
     cursor_ = to;
-    return true;
+  }
+
+  // Blanks the field from that column to its end.
+  void blank_from(int col) {
+    std::string next = text_;
+    std::fill(next.begin() + col, next.end(), ' ');
+    edit(std::move(next));
   }
 
   // Handles one key that is not an alert key; a value when the field ends.
@@ -112,70 +158,60 @@ class NumericEntry {
     using namespace keys;
     if (is_digit(k) || k == ' ') {
       type_digit(k == ' ' ? '0' : static_cast<char>(k));
-      if (f_.entry.complete_when_full && text_.find(' ') == std::string::npos) return finish(1);
+      if (f_.entry.complete_when_full && text_.find(' ') == std::string::npos) return accept(1);
       return std::nullopt;
-    }
-    // Any editing key ends the first-digit-replaces rule; a refused key does not.
-    switch (k) {
-      case BACKSPACE:
-      case LEFT:
-      case RIGHT:
-      case SHIFT_TAB:
-      case TAB:
-      case END:
-      case HOME:
-      case INS:
-      case CTRL_HOME:
-      case CTRL_END:
-        fresh_ = false;
-        break;
-      default:
-        break;
     }
     switch (k) {
       case BACKSPACE:
         if (calculator_) {
-          text_.pop_back();
-          text_.insert(0, 1, ' ');
-        } else if (move(-1)) {
-          text_[static_cast<std::size_t>(cursor_)] = ' ';
+          edit(' ' + text_.substr(0, text_.size() - 1));
+        } else if (cursor_ == 0) {
+          error_beep();
+        } else {
+          --cursor_;
+          std::string next = text_;
+          next[static_cast<std::size_t>(cursor_)] = ' ';
+          edit(std::move(next));
         }
         return std::nullopt;
       case LEFT:
       case RIGHT:
-      case SHIFT_TAB:
-      case TAB:
         calculator_ = false;
-        move(k == LEFT || k == SHIFT_TAB ? -1 : 1);
+        move(k == LEFT ? -1 : 1);
         return std::nullopt;
       case END:
         calculator_ = false;
         cursor_ = width_ - 1;
         return std::nullopt;
+      case TAB:
+      case SHIFT_TAB:
+        // Within the field and in the mode it is in.
+        move(k == TAB ? 1 : -1);
+        return std::nullopt;
       case HOME:
-        home();
+        cursor_ = home();
         return std::nullopt;
       case INS:
         calculator_ = !calculator_;
-        home();
+        cursor_ = home();
         return std::nullopt;
       case CTRL_HOME:
-        text_.assign(static_cast<std::size_t>(width_), ' ');
-        home();
+        blank_from(0);
+        cursor_ = home();
         return std::nullopt;
       case CTRL_END:
-        std::fill(text_.begin() + cursor_, text_.end(), ' ');
+        blank_from(cursor_);
         return std::nullopt;
       case ENTER:
       case DOWN:
       case '+':
       case KEYPAD_PLUS:
-        return finish(1);
+        return accept(1);
       case '-':
       case KEYPAD_MINUS:
-        return finish(-1);
+        return accept(-1);
       case ESC:
-        if (text_ != start_text_) {
+        if (changed_) {
           start();
           return std::nullopt;
         }
@@ -188,22 +224,14 @@ class NumericEntry {
     }
   }
 
-  std::optional<Outcome> finish(int sign) {
-    if (f_.entry.required && read_digits(text_) == 0) {
-      start();
-      return std::nullopt;
-    }
-    return accept(sign);
-  }
-
   Layer& l_;
   FieldState& f_;
   int width_;
   std::string text_;
-  std::string start_text_;
   bool calculator_ = true;
-  bool fresh_ = true;
-  int cursor_ = 0;
+  bool typed_ = false;    // a digit was typed since the field (re)started
+  bool changed_ = false;  // the text was changed since the field (re)started
+  int cursor_ = 0;        // column within the field, from 0
 };
 
 // ---- Menu field ----------------------------------------------------------

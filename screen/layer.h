@@ -1,4 +1,5 @@
 // Internal to the screen layer: the state of one run and of each open screen.
+// screen.h includes it only so that a Session can hold its layer by value.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 #include "platform/platform.h"
 #include "screen/desc.h"
 #include "screen/random.h"
-#include "screen/screen.h"
+#include "screen/vars.h"
 
 namespace sumwise::screen {
 
@@ -52,7 +53,7 @@ class Layer {
  public:
   explicit Layer(platform::Platform& p) : platform(p) {}
 
-  static Layer& get();  // the current run's layer; a logic error without a Session
+  static Layer& get();  // the current Session's layer; a logic error without one
 
   platform::Platform& platform;
   platform::Cells cells{};

@@ -10,6 +10,8 @@ namespace sumwise::screen {
 
 namespace {
 
+// The running Session's layer, for the free functions of the layer's
+// interface; the Session owns it.
 Layer* current_layer = nullptr;
 
 template <class... Ts>
@@ -138,15 +140,12 @@ keys::KeyCode Layer::read_key() {
 
 // ---- Session -------------------------------------------------------------
 
-Session::Session(platform::Platform& platform) {
+Session::Session(platform::Platform& platform) : layer_(platform) {
   if (current_layer != nullptr) throw std::logic_error("a Session is already running");
-  current_layer = new Layer(platform);
+  current_layer = &layer_;
 }
 
-Session::~Session() {
-  delete current_layer;
-  current_layer = nullptr;
-}
+Session::~Session() { current_layer = nullptr; }
 
 const platform::Cells& display() { return Layer::get().cells; }
 const platform::Cursor& cursor() { return Layer::get().cursor_state; }

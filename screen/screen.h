@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "screen/desc.h"
+#include "screen/layer.h"
 #include "screen/vars.h"
 
 namespace sumwise::screen {
@@ -33,6 +34,9 @@ class Session {
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+ private:
+  Layer layer_;
 };
 
 // What the display holds now (not necessarily presented yet).

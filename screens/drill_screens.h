@@ -162,4 +162,33 @@ inline constexpr screen::ScreenDesc SUBTRACTION_SCREEN{DRILL_FRAME, SUBTRACTION_
 inline constexpr screen::ScreenDesc MULTIPLY_SCREEN{DRILL_FRAME, MULTIPLY_ITEMS};
 inline constexpr screen::ScreenDesc DIVISION_SCREEN{DRILL_FRAME, DIVISION_ITEMS};
 
+// The names by which the drill flow binds A, B and C and finds its display
+// items.
+inline constexpr std::array<std::string_view, 3> DRILL_NUMBER_NAMES{"A", "B", "C"};
+inline constexpr std::string_view DRILL_MESSAGE = "MESSAGE";
+inline constexpr std::string_view DRILL_SCORE = "SCORE";
+inline constexpr std::string_view DRILL_PROBLEMS = "PROBLEMS";
+
+namespace drill_detail {
+// The fields in the order the drill flow selects them, entries A, B and C
+// one after another, and the display items the flow assigns.
+constexpr bool has_drill_fields(const screen::ScreenDesc& d) {
+  using namespace screen;
+  if (!is_pass_through(d.items, DRILL_START_FIELD) || DRILL_ENTRY_A_FIELD + 3 != DRILL_END_FIELD ||
+      !is_pass_through(d.items, DRILL_END_FIELD) || field_index(d.items, DRILL_END_FIELD + 1) != d.items.size()) {
+    return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!is_entry_bound_to(d.items, DRILL_ENTRY_A_FIELD + i, DRILL_NUMBER_NAMES[static_cast<std::size_t>(i)])) {
+      return false;
+    }
+  }
+  return has_display_item(d.items, DRILL_MESSAGE) && has_display_item(d.items, DRILL_SCORE) &&
+         has_display_item(d.items, DRILL_PROBLEMS);
+}
+}  // namespace drill_detail
+
+static_assert(drill_detail::has_drill_fields(ADDITION_SCREEN) && drill_detail::has_drill_fields(SUBTRACTION_SCREEN) &&
+              drill_detail::has_drill_fields(MULTIPLY_SCREEN) && drill_detail::has_drill_fields(DIVISION_SCREEN));
+
 }  // namespace sumwise::screens

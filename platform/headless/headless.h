@@ -1,6 +1,7 @@
 // In-memory platform for tests, fuzzing and benchmarks: a scripted key queue,
-// a display that keeps what was last presented, a record of tones and a
-// virtual clock that a sleep advances at once, so a pause costs no real time.
+// a display that keeps what was last presented, a record of tones and of
+// Num Lock holds, and a virtual clock that a sleep advances at once, so a
+// pause costs no real time.
 #pragma once
 
 #include <deque>
@@ -47,6 +48,8 @@ class Headless final : public Platform {
 
   [[nodiscard]] const std::vector<Tone>& tones() const { return tones_; }
   [[nodiscard]] const std::vector<Millis>& sleeps() const { return sleeps_; }
+  // Every hold_num_lock() call, in order.
+  [[nodiscard]] const std::vector<bool>& num_lock_holds() const { return num_lock_holds_; }
 
   // The virtual clock: monotonic time since start, and the wall clock it
   // drives (time of day and epoch seconds advance with it).
@@ -61,6 +64,7 @@ class Headless final : public Platform {
   void tone(int hertz, Millis length) override;
   Millis monotonic_now() override { return now_; }
   bool sleep_until(Millis deadline) override;
+  void hold_num_lock(bool hold) override { num_lock_holds_.push_back(hold); }
   TimeOfDay time_of_day() override;
   std::int64_t epoch_seconds() override;
 
@@ -72,6 +76,7 @@ class Headless final : public Platform {
   int waits_ = 0;
   std::vector<Tone> tones_;
   std::vector<Millis> sleeps_;
+  std::vector<bool> num_lock_holds_;
   Millis now_{0};
   Millis day_start_{0};  // time of day at virtual time 0, in ms since midnight
   std::int64_t epoch_start_ = 1'700'000'000;

@@ -80,12 +80,14 @@ std::optional<KeyCode> printable(char32_t c) {
 }
 
 // A control byte typed as itself.  Line feed is Enter: alacritty sends it
-// for keypad Enter, and Ctrl-J is Enter to every shell.
-KeyCode control_byte(unsigned char b) {
+// for keypad Enter, and Ctrl-J is Enter to every shell.  Where the
+// Backspace key's byte is known, the other of BS and DEL is what Ctrl
+// with it sends.
+KeyCode control_byte(unsigned char b, std::optional<unsigned char> backspace) {
   switch (b) {
     case 0: return k::CTRL_SPACE;
     case 8:
-    case 0x7F: return k::BACKSPACE;
+    case 0x7F: return backspace && *backspace != b ? k::CTRL_BACKSPACE : k::BACKSPACE;
     case 9: return k::TAB;
     case 10:
     case 13: return k::ENTER;
@@ -105,7 +107,7 @@ std::optional<unsigned char> control_byte_of(std::uint32_t c) {
 
 // A key given as its character (or the keyboard protocol's number for it)
 // and modifiers: CSI code;mods u and CSI 27;mods;code ~.
-std::optional<KeyCode> character_key(std::uint32_t code, int mods) {
+std::optional<KeyCode> character_key(std::uint32_t code, int mods, std::optional<unsigned char> backspace) {
   switch (code) {
     case 13:
     case 57414:  // keypad Enter
@@ -139,7 +141,7 @@ std::optional<KeyCode> character_key(std::uint32_t code, int mods) {
   // a key means the same whether the terminal reports it in full or not:
   // Ctrl-I stays Tab, Ctrl-M and Ctrl-J Enter, Ctrl-[ Esc, Ctrl-H Backspace.
   if ((mods & ~SHIFT) == CTRL) {
-    if (const auto b = control_byte_of(code)) return control_byte(*b);
+    if (const auto b = control_byte_of(code)) return control_byte(*b, backspace);
   }
   if ((mods & CTRL) != 0) {
     if ((mods & ALT) != 0 || code < 0x21 || code > 0x7E) return std::nullopt;
@@ -242,6 +244,9 @@ bool KeyDecoder::unfinished(std::size_t n) const {
   };
   using Kind = Introducer::Kind;
   const Introducer in = introducer(n);
+  // A lone 8-bit introducer is more likely a stray byte (a terminal in
+  // another code page) than a sequence read in two: it gets the short wait.
+  if (in.length == 1 && n == 1) return false;
   switch (in.kind) {
     case Kind::csi:
       if (in.length == 2 && n > 2 && bytes_[2].value == '[') return n < 4;  // the Linux console's F1-F5
@@ -249,17 +254,18 @@ bool KeyDecoder::unfinished(std::size_t n) const {
       return all_in(in.length, 0x20, 0x3F);  // parameters, no final byte yet
     case Kind::ss3: return all_in(in.length, 0x30, 0x3F);  // a modifier, no final byte yet
     case Kind::string:
-      // Esc P and Esc X alone are Alt-P and Alt-X: a string needs its body.
-      if (in.length == 2 && n == 2 && (in.letter == 'P' || in.letter == 'X')) return false;
+      // A terminal writes an answer whole, so a string needs its body to
+      // wait the longer time: Esc P and Esc X alone are Alt-P and Alt-X, and
+      // Alt-] or Alt-_ (no key) swallows no key typed after it.
+      if (n == in.length) return false;
       for (std::size_t i = in.length; i < n; ++i) {
         const unsigned char b = bytes_[i].value;
         if (b == ESC) return i == n - 1;  // the start of the terminator, or an end
         if (b == BEL || b == CAN || b == SUB || (b == ST8 && (in.length == 1 || !utf8_))) return false;
       }
       return true;
-    case Kind::none: break;
+    case Kind::none: break;  // a lone Esc is not a sequence yet: the short wait decides it
   }
-  // A lone Esc is not a sequence yet: the short wait decides it.
   const unsigned char first = bytes_[0].value;
   if (!utf8_ || first < 0xC2 || first > 0xF4) return false;
   const std::size_t length = first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
@@ -341,7 +347,7 @@ std::optional<KeyCode> KeyDecoder::next(Millis now) {
 KeyDecoder::Result KeyDecoder::decode(std::size_t avail, bool complete) {
   const unsigned char b = bytes_[0].value;
   if (b == ESC) return escape(avail, complete);
-  if (b < 0x20 || b == 0x7F) return {Step::key, 1, control_byte(b)};
+  if (b < 0x20 || b == 0x7F) return {Step::key, 1, control_byte(b, backspace_)};
   if (b < 0x80) return {Step::key, 1, b};
   if (const Introducer in = introducer(avail); in.kind != Introducer::Kind::none) {
     if (in.kind == Introducer::Kind::string) return control_string(in.length, in.letter, avail, complete);
@@ -534,7 +540,7 @@ std::optional<KeyCode> KeyDecoder::csi_key(const std::string& params, char inter
     case 'A': case 'B': case 'C': case 'D': case 'H': case 'F': case 'P': case 'Q': case 'R': case 'S':
       return cursor_or_pf_key(final, mods);
     case 'Z': return k::SHIFT_TAB;
-    case 'u': return character_key(static_cast<std::uint32_t>(p.at(0, 0)), mods);
+    case 'u': return character_key(static_cast<std::uint32_t>(p.at(0, 0)), mods, backspace_);
     case '~': break;
     default: return std::nullopt;
   }
@@ -550,7 +556,7 @@ std::optional<KeyCode> KeyDecoder::csi_key(const std::string& params, char inter
     case 6: return navigation(k::PGDN, mods);
     case 27: {  // modifyOtherKeys: CSI 27 ; mods ; code ~
       const int m = (p.at(1, 1) - 1) & ~LOCKS;
-      return character_key(static_cast<std::uint32_t>(p.at(2, 0)), m);
+      return character_key(static_cast<std::uint32_t>(p.at(2, 0)), m, backspace_);
     }
     default: break;
   }

@@ -42,6 +42,13 @@ class KeyDecoder {
   // + - * (where other terminals send F4 and F3 for ESC O S and R).
   void add_linux_console_keys();
 
+  // The byte the terminal's Backspace key sends (its erase character: BS or
+  // DEL).  The other of the two is then Ctrl-Backspace, as xterm, VTE and
+  // tmux send it; until this is told, both are Backspace.
+  void set_backspace(unsigned char byte) {
+    if (byte == 0x08 || byte == 0x7F) backspace_ = byte;
+  }
+
   void feed(std::string_view bytes, Millis arrival);
 
   // The program is off working on keys and reads no input meanwhile: bytes
@@ -106,8 +113,8 @@ class KeyDecoder {
   [[nodiscard]] Introducer introducer(std::size_t avail) const;
   // How many bytes from the front belong together by their arrival times.
   [[nodiscard]] std::size_t joined() const;
-  // Whether the first n bytes begin a control sequence or a UTF-8 character
-  // without finishing it.
+  // Whether the first n bytes begin a control sequence, a string, a mouse
+  // report or a UTF-8 character without finishing it.
   [[nodiscard]] bool unfinished(std::size_t n) const;
   // Whether the first n bytes may wait the longer time for the rest.
   [[nodiscard]] bool may_wait_long(std::size_t n) const;
@@ -132,6 +139,7 @@ class KeyDecoder {
   static constexpr std::size_t MAX_MODE_REPORTS = 32;
 
   bool utf8_;
+  std::optional<unsigned char> backspace_;
   std::deque<Byte> bytes_;
   std::vector<std::pair<std::string, keys::KeyCode>> sequences_;
   std::optional<Millis> waiting_since_ = Millis::min();

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "drills/digit_font.h"
 #include "drills/flow.h"
 #include "platform/headless/headless.h"
 #include "screen/random.h"
 #include "screen/screen.h"
 #include "shell/settings.h"
+#include "tests/support/drill_view.h"
+#include "tests/support/forwarding.h"
 
 namespace sumwise::testing {
 
@@ -42,9 +43,9 @@ inline std::uint32_t find_seed(const std::function<bool(Model&)>& wanted) {
   return 0;
 }
 
-// Forwards to the headless platform and notes each pause as it starts: the
-// message line then on the display and the pause's length.
-class Probe final : public platform::Platform {
+// Notes each pause as it starts: the message line then on the display and
+// the pause's length.
+class Probe final : public Forwarding {
  public:
   struct Pause {
     std::string message;
@@ -52,50 +53,22 @@ class Probe final : public platform::Platform {
     platform::Cells cells;  // the display during the pause
   };
 
-  explicit Probe(platform::Headless& h) : h_(h) {}
+  using Forwarding::Forwarding;
 
-  void present(const platform::Cells& cells, const platform::Cursor& cursor) override { h_.present(cells, cursor); }
-  std::optional<keys::KeyCode> read_key() override { return h_.read_key(); }
-  void tone(int hertz, Millis length) override { h_.tone(hertz, length); }
-  Millis monotonic_now() override { return h_.monotonic_now(); }
   bool sleep_until(Millis deadline) override {
-    pauses.push_back({h_.text(18, 25, 54), deadline - h_.now(), h_.cells()});
-    return h_.sleep_until(deadline);
+    pauses.push_back({read_message(headless().cells()), deadline - headless().now(), headless().cells()});
+    return Forwarding::sleep_until(deadline);
   }
-  platform::TimeOfDay time_of_day() override { return h_.time_of_day(); }
-  std::int64_t epoch_seconds() override { return h_.epoch_seconds(); }
 
   std::vector<Pause> pauses;
-
- private:
-  platform::Headless& h_;
 };
 
-inline std::string row_text(const platform::Cells& cells, int row, int first, int last) {
-  std::string out;
-  for (int c = first; c <= last; ++c) out += static_cast<char>(cells[platform::cell_index(row, c)].ch);
-  return out;
-}
-
 // The big number drawn at a column in that many cells; -1 when all blank,
-// -3 when a cell is no big digit.
+// -3 (and a failure) when it is not a big number as the drills draw them.
 inline int big_number_at(const platform::Cells& cells, int col, int digits) {
-  int value = -1;
-  for (int i = 0; i < digits; ++i) {
-    const int at = col + 3 * i;
-    int found = -2;
-    for (int d = -1; d <= 9 && found == -2; ++d) {
-      bool same = true;
-      for (int r = 0; r < 3; ++r) same = same && row_text(cells, 10 + r, at, at + 2) == digit_cell(r, d);
-      if (same) found = d;
-    }
-    if (found == -2) {
-      ADD_FAILURE() << "no big digit at column " << at;
-      return -3;
-    }
-    if (found >= 0) value = (value < 0 ? 0 : value * 10) + found;
-  }
-  return value;
+  const std::optional<int> value = read_big(cells, col, digits);
+  if (!value) ADD_FAILURE() << "no big number at column " << col;
+  return value.value_or(-3);
 }
 
 class DrillRun {
@@ -183,7 +156,7 @@ class DrillRun {
     return static_cast<std::int32_t>(op.correct(n, v));
   }
 
-  [[nodiscard]] std::string message() const { return h.text(18, 25, 54); }
+  [[nodiscard]] std::string message() const { return read_message(h.cells()); }
   [[nodiscard]] std::string score() const { return h.text(22, 52, 54); }
   [[nodiscard]] std::string problems() const { return h.text(22, 63, 65); }
 

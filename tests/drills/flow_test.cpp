@@ -257,12 +257,12 @@ TEST(DrillFlow, CountingAndTheFinalScore) {
     const Probe::Pause& last = r.probe.pauses.back();
     EXPECT_EQ(last.message, centred("Your final score was " + std::to_string(c.percent) + " %"));
     EXPECT_EQ(last.length, FINAL_PAUSE);
-    EXPECT_EQ(row_text(last.cells, 22, 52, 54), c.score);
-    EXPECT_EQ(row_text(last.cells, 22, 63, 65), c.problems);
+    EXPECT_EQ(cells_text(last.cells, 22, 52, 54), c.score);
+    EXPECT_EQ(cells_text(last.cells, 22, 63, 65), c.problems);
     // The end point blanks the numbers and removes the underline.
-    EXPECT_EQ(row_text(last.cells, 10, 23, 57), std::string(35, ' '));
-    EXPECT_EQ(row_text(last.cells, 12, 23, 57), std::string(35, ' '));
-    EXPECT_EQ(row_text(last.cells, 13, 23, 57), std::string(35, ' '));
+    EXPECT_EQ(cells_text(last.cells, 10, 23, 57), std::string(35, ' '));
+    EXPECT_EQ(cells_text(last.cells, 12, 23, 57), std::string(35, ' '));
+    EXPECT_EQ(cells_text(last.cells, 13, 23, 57), std::string(35, ' '));
     EXPECT_EQ(screen::open_screens(), 0u);
   }
 }

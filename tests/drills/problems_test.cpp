@@ -2,6 +2,7 @@
 // random draws, and its tests and correct values of an answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -47,85 +48,6 @@ std::ostream& operator<<(std::ostream& os, const Posed& p) {
   return os << p.a << ", " << p.b << ", " << p.c << " asking " << "ABC"[drills::index(p.asked)];
 }
 
-Posed hide(int a, int b, int c, Num asked) {
-  (asked == Num::A ? a : asked == Num::B ? b : c) = 0;
-  return {a, b, c, asked};
-}
-
-Num by(int v) { return v == 1 ? Num::C : v == 2 ? Num::B : Num::A; }
-
-// The rules of each operation written out again, draw by draw.
-Posed model(Op op, int level, int one, Model& m) {
-  switch (op) {
-    case Op::add:
-    case Op::mul: {
-      const auto result = [op](int a, int b) { return op == Op::add ? a + b : a * b; };
-      if (level == 1 || level == 2) {
-        const int lo = level == 1 ? 0 : 6, hi = level == 1 ? 5 : 12;
-        const int a = m.R(lo, hi);
-        const int b = m.R(lo, hi);
-        return {a, b, 0, Num::C};
-      }
-      if (level == 3) {
-        const int v = m.R(1, 3);
-        const int a = m.R(0, 12);
-        const int b = m.R(0, 12);
-        return hide(a, b, result(a, b), by(v));
-      }
-      if (m.R(1, 2) == 1) {
-        const int b = m.R(0, 12);
-        return {one, b, 0, Num::C};
-      }
-      const int a = m.R(0, 12);
-      return {a, one, 0, Num::C};
-    }
-    case Op::sub: {
-      const auto pair = [&m](int limit, int lo, int hi) {
-        const int a = m.R(lo, hi);
-        const int b = a > limit ? m.R(a - limit, limit) : m.R(0, a);
-        return std::pair{a, b};
-      };
-      if (level == 1) {
-        const auto [a, b] = pair(5, 0, 10);
-        return {a, b, 0, Num::C};
-      }
-      if (level == 2) {
-        const auto [a, b] = pair(10, 6, 20);
-        return {a, b, 0, Num::C};
-      }
-      if (level == 3) {
-        const int v = m.R(1, 3);
-        const auto [a, b] = pair(10, 0, 20);
-        return hide(a, b, a - b, by(v));
-      }
-      if (m.R(1, 2) == 1) {
-        const int b = m.R(0, one);
-        return {one, b, 0, Num::C};
-      }
-      const int a = m.R(one, one + 12);
-      return {a, one, 0, Num::C};
-    }
-    case Op::div:
-      break;
-  }
-  if (level == 1 || level == 2) {
-    const int lo = level == 1 ? 0 : 6, hi = level == 1 ? 5 : 12;
-    const int c = m.R(lo, hi);
-    const int b = m.R(lo, hi);
-    if (c * b == 0) return {m.R(1, 5), 0, 0, Num::C};
-    return {c * b, b, 0, Num::C};
-  }
-  if (level == 3) {
-    const int k = m.R(1, 3);
-    const int c = m.R(0, 12);
-    const int b = m.R(0, 12);
-    if (c * b == 0) return hide(m.R(1, 12), 0, 0, by(k));
-    return hide(c * b, b, c, by(k));
-  }
-  if (one == 0) return {m.R(1, 12), 0, 0, Num::C};
-  return {one * m.R(1, 12), one, 0, Num::C};
-}
-
 // A session with the operation's screen open, posing problem after problem.
 struct Poser {
   Poser(Op op, int level, std::uint32_t seed, int one = 0) : problem(operation(op)) {
@@ -158,37 +80,76 @@ struct Poser {
   screen::OpenScreen open = problem.open();
 };
 
-TEST(Problems, DrawOrderMatchesTheRules) {
-  struct Case {
-    Op op;
-    int level, one;
-  };
-  std::vector<Case> cases;
-  for (const Op op : {Op::add, Op::sub, Op::mul, Op::div}) {
-    for (int level = 1; level <= 4; ++level) cases.push_back({op, level, level == 4 ? 7 : 0});
-  }
-  cases.push_back({Op::sub, 4, 0});
-  cases.push_back({Op::sub, 4, 12});
-  cases.push_back({Op::div, 4, 0});
-  cases.push_back({Op::div, 4, 83});
-  for (const Case& c : cases) {
-    for (const std::uint32_t seed : {0u, 4242u, 0x1FFFFu}) {
-      SCOPED_TRACE(std::string(name(c.op)) + " level " + std::to_string(c.level) + " one " +
-                   std::to_string(c.one) + " seed " + std::to_string(seed));
-      Poser p(c.op, c.level, seed, c.one);
-      Model m(seed);
-      for (int i = 0; i < 200; ++i) {
-        const Posed expected = model(c.op, c.level, c.one, m);
-        const Posed got = p.pose();
-        ASSERT_EQ(got, expected) << "problem " << i;
-        // The screen shows the given numbers and leaves the asked one blank.
-        for (const Num n : drills::ALL_NUMS) {
-          const int want = n == got.asked ? -1 : (n == Num::A ? got.a : n == Num::B ? got.b : got.c);
-          ASSERT_EQ(p.shown(n), want) << "number " << "ABC"[drills::index(n)] << " of problem " << i;
-        }
-      }
+// One draw of the generator: its bounds and the value it is to give.
+struct Pick {
+  int lo, hi, value;
+};
+
+// A problem posed from chosen draws, worked out by hand.
+struct Chosen {
+  const char* what;
+  Op op;
+  int level, one;
+  std::vector<Pick> picks;  // in the order the operation must draw them
+  Posed expected;
+};
+
+void expect_posed(const std::vector<Chosen>& cases) {
+  for (const Chosen& c : cases) {
+    SCOPED_TRACE(std::string(name(c.op)) + " level " + std::to_string(c.level) + ": " + c.what);
+    const std::uint32_t seed = find_seed([&c](Model& m) {
+      return std::all_of(c.picks.begin(), c.picks.end(), [&m](const Pick& k) { return m.R(k.lo, k.hi) == k.value; });
+    });
+    Poser p(c.op, c.level, seed, c.one);
+    const Posed got = p.pose();
+    EXPECT_EQ(got, c.expected);
+    // The screen shows the given numbers and leaves the asked one blank.
+    for (const Num n : drills::ALL_NUMS) {
+      const int want = n == got.asked ? -1 : (n == Num::A ? got.a : n == Num::B ? got.b : got.c);
+      EXPECT_EQ(p.shown(n), want) << "number " << "ABC"[drills::index(n)];
     }
   }
+}
+
+// Every level of every operation, with draws that differ, so that drawing
+// in another order or between other bounds poses another problem.
+TEST(Problems, DrawOrderMatchesTheRules) {
+  expect_posed({
+      {"A then B", Op::add, 1, 0, {{0, 5, 3}, {0, 5, 4}}, {3, 4, 0, Num::C}},
+      {"A then B", Op::add, 2, 0, {{6, 12, 9}, {6, 12, 7}}, {9, 7, 0, Num::C}},
+      {"1 asks C", Op::add, 3, 0, {{1, 3, 1}, {0, 12, 8}, {0, 12, 5}}, {8, 5, 0, Num::C}},
+      {"2 asks B", Op::add, 3, 0, {{1, 3, 2}, {0, 12, 8}, {0, 12, 5}}, {8, 0, 13, Num::B}},
+      {"3 asks A", Op::add, 3, 0, {{1, 3, 3}, {0, 12, 8}, {0, 12, 5}}, {0, 5, 13, Num::A}},
+      {"the number first", Op::add, 4, 20, {{1, 2, 1}, {0, 12, 6}}, {20, 6, 0, Num::C}},
+      {"the number second", Op::add, 4, 20, {{1, 2, 2}, {0, 12, 6}}, {6, 20, 0, Num::C}},
+
+      {"A above the limit", Op::sub, 1, 0, {{0, 10, 8}, {3, 5, 4}}, {8, 4, 0, Num::C}},
+      {"A within the limit", Op::sub, 1, 0, {{0, 10, 3}, {0, 3, 2}}, {3, 2, 0, Num::C}},
+      {"A above the limit", Op::sub, 2, 0, {{6, 20, 15}, {5, 10, 7}}, {15, 7, 0, Num::C}},
+      {"A within the limit", Op::sub, 2, 0, {{6, 20, 6}, {0, 6, 4}}, {6, 4, 0, Num::C}},
+      {"1 asks C", Op::sub, 3, 0, {{1, 3, 1}, {0, 20, 12}, {2, 10, 5}}, {12, 5, 0, Num::C}},
+      {"2 asks B", Op::sub, 3, 0, {{1, 3, 2}, {0, 20, 4}, {0, 4, 1}}, {4, 0, 3, Num::B}},
+      {"3 asks A", Op::sub, 3, 0, {{1, 3, 3}, {0, 20, 17}, {7, 10, 9}}, {0, 9, 8, Num::A}},
+      {"taken from the number", Op::sub, 4, 9, {{1, 2, 1}, {0, 9, 6}}, {9, 6, 0, Num::C}},
+      {"the number taken away", Op::sub, 4, 9, {{1, 2, 2}, {9, 21, 15}}, {15, 9, 0, Num::C}},
+
+      {"A then B", Op::mul, 1, 0, {{0, 5, 2}, {0, 5, 5}}, {2, 5, 0, Num::C}},
+      {"A then B", Op::mul, 2, 0, {{6, 12, 11}, {6, 12, 7}}, {11, 7, 0, Num::C}},
+      {"2 asks B", Op::mul, 3, 0, {{1, 3, 2}, {0, 12, 6}, {0, 12, 9}}, {6, 0, 54, Num::B}},
+      {"3 asks A", Op::mul, 3, 0, {{1, 3, 3}, {0, 12, 7}, {0, 12, 8}}, {0, 8, 56, Num::A}},
+      {"the number first", Op::mul, 4, 11, {{1, 2, 1}, {0, 12, 3}}, {11, 3, 0, Num::C}},
+      {"the number second", Op::mul, 4, 11, {{1, 2, 2}, {0, 12, 3}}, {3, 11, 0, Num::C}},
+
+      {"quotient then divisor", Op::div, 1, 0, {{0, 5, 4}, {0, 5, 3}}, {12, 3, 0, Num::C}},
+      {"quotient then divisor", Op::div, 2, 0, {{6, 12, 8}, {6, 12, 11}}, {88, 11, 0, Num::C}},
+      {"1 asks C", Op::div, 3, 0, {{1, 3, 1}, {0, 12, 7}, {0, 12, 9}}, {63, 9, 0, Num::C}},
+      {"2 asks B", Op::div, 3, 0, {{1, 3, 2}, {0, 12, 7}, {0, 12, 9}}, {63, 0, 7, Num::B}},
+      {"3 asks A", Op::div, 3, 0, {{1, 3, 3}, {0, 12, 7}, {0, 12, 9}}, {0, 9, 7, Num::A}},
+      {"a product of 0 gives a dividend over 0", Op::div, 3, 0, {{1, 3, 2}, {0, 12, 0}, {0, 12, 5}, {1, 12, 10}},
+       {10, 0, 0, Num::B}},
+      {"the number is the divisor", Op::div, 4, 6, {{1, 12, 9}}, {54, 6, 0, Num::C}},
+      {"a number 0 gives a dividend over 0", Op::div, 4, 0, {{1, 12, 11}}, {11, 0, 0, Num::C}},
+  });
 }
 
 TEST(Problems, RangesOverManyDraws) {
@@ -256,44 +217,18 @@ TEST(Problems, RangesOverManyDraws) {
 }
 
 TEST(Problems, ChosenPicks) {
-  struct Case {
-    const char* what;
-    Op op;
-    int level, one;
-    std::function<bool(Model&)> picks;
-    Posed expected;
-    std::vector<std::pair<Num, int>> drawn;  // what the big digits show
-  };
-  const std::vector<Case> cases = {
-      {"12 x 12 with the product shown", Op::mul, 3, 0,
-       [](Model& m) { return m.R(1, 3) == 2 && m.R(0, 12) == 12 && m.R(0, 12) == 12; },
-       {12, 0, 144, Num::B}, {{Num::A, 12}, {Num::C, 144}}},
-      {"12 x 12 asking the product", Op::mul, 3, 0,
-       [](Model& m) { return m.R(1, 3) == 1 && m.R(0, 12) == 12 && m.R(0, 12) == 12; },
-       {12, 12, 0, Num::C}, {{Num::A, 12}, {Num::B, 12}, {Num::C, -1}}},
-      {"83 x 12 at level 4", Op::mul, 4, 83, [](Model& m) { return m.R(1, 2) == 1 && m.R(0, 12) == 12; },
-       {83, 12, 0, Num::C}, {{Num::A, 83}, {Num::B, 12}}},
-      {"144 / 12", Op::div, 2, 0, [](Model& m) { return m.R(6, 12) == 12 && m.R(6, 12) == 12; },
-       {144, 12, 0, Num::C}, {{Num::A, 144}, {Num::B, 12}}},
-      {"3 then 0: a third draw gives the dividend", Op::div, 1, 0,
-       [](Model& m) { return m.R(0, 5) == 3 && m.R(0, 5) == 0 && m.R(1, 5) == 4; },
-       {4, 0, 0, Num::C}, {{Num::A, 4}, {Num::B, 0}}},
-      {"0 then 4: likewise", Op::div, 1, 0,
-       [](Model& m) { return m.R(0, 5) == 0 && m.R(0, 5) == 4 && m.R(1, 5) == 2; },
-       {2, 0, 0, Num::C}, {{Num::A, 2}, {Num::B, 0}}},
-      {"996 / 83", Op::div, 4, 83, [](Model& m) { return m.R(1, 12) == 12; }, {996, 83, 0, Num::C},
-       {{Num::A, 996}, {Num::B, 83}}},
-      {"8 - B at level 1 takes B from 3 to 5", Op::sub, 1, 0,
-       [](Model& m) { return m.R(0, 10) == 8 && m.R(3, 5) == 3; }, {8, 3, 0, Num::C}, {{Num::A, 8}, {Num::B, 3}}},
-      {"an operand 0 is drawn as one digit 0", Op::add, 1, 0,
-       [](Model& m) { return m.R(0, 5) == 0 && m.R(0, 5) == 5; }, {0, 5, 0, Num::C}, {{Num::A, 0}, {Num::B, 5}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Poser p(c.op, c.level, find_seed(c.picks), c.one);
-    EXPECT_EQ(p.pose(), c.expected);
-    for (const auto& [n, value] : c.drawn) EXPECT_EQ(p.shown(n), value) << "ABC"[drills::index(n)];
-  }
+  expect_posed({
+      {"12 x 12 with the product shown", Op::mul, 3, 0, {{1, 3, 2}, {0, 12, 12}, {0, 12, 12}}, {12, 0, 144, Num::B}},
+      {"12 x 12 asking the product", Op::mul, 3, 0, {{1, 3, 1}, {0, 12, 12}, {0, 12, 12}}, {12, 12, 0, Num::C}},
+      {"83 x 12", Op::mul, 4, 83, {{1, 2, 1}, {0, 12, 12}}, {83, 12, 0, Num::C}},
+      {"144 / 12", Op::div, 2, 0, {{6, 12, 12}, {6, 12, 12}}, {144, 12, 0, Num::C}},
+      {"3 then 0: a third draw gives the dividend", Op::div, 1, 0, {{0, 5, 3}, {0, 5, 0}, {1, 5, 4}},
+       {4, 0, 0, Num::C}},
+      {"0 then 4: likewise", Op::div, 1, 0, {{0, 5, 0}, {0, 5, 4}, {1, 5, 2}}, {2, 0, 0, Num::C}},
+      {"996 / 83", Op::div, 4, 83, {{1, 12, 12}}, {996, 83, 0, Num::C}},
+      {"8 - B takes B from 3 to 5", Op::sub, 1, 0, {{0, 10, 8}, {3, 5, 3}}, {8, 3, 0, Num::C}},
+      {"an operand 0 is drawn as one digit 0", Op::add, 1, 0, {{0, 5, 0}, {0, 5, 5}}, {0, 5, 0, Num::C}},
+  });
 }
 
 struct AnswerCase {

@@ -6,8 +6,8 @@
 // a pause is consumed whole and noted, and makes no key.
 //
 // The input: a first byte of options (UTF-8 or Latin-1, the Linux console's
-// keypad, a few terminfo strings), then chunks, each a header byte (the gap
-// before it and its length) and its bytes.
+// keypad, a few terminfo strings, the Backspace key's byte), then chunks,
+// each a header byte (the gap before it and its length) and its bytes.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -17,21 +17,12 @@
 #include <string_view>
 
 #include "platform/terminal/key_decoder.h"
+#include "tests/support/invariant.h"
 
 namespace {
 
 using sumwise::platform::terminal::KeyDecoder;
 using Millis = KeyDecoder::Millis;
-
-[[noreturn]] void fail(const char* what, long long a = 0) {
-  std::fprintf(stderr, "invariant broken: %s (%lld)\n", what, a);
-  std::abort();
-}
-
-#define CHECK(cond, ...)                                 \
-  do {                                                   \
-    if (!(cond)) fail(#cond __VA_OPT__(, ) __VA_ARGS__); \
-  } while (0)
 
 // Gaps around the Esc wait matter most: just under, at and just over it.
 constexpr std::array<Millis::rep, 8> GAPS{0, 1, 10, KeyDecoder::ESC_WAIT.count() - 1, KeyDecoder::ESC_WAIT.count(),
@@ -43,12 +34,10 @@ struct Terminfo {
   std::string_view bytes;
   sumwise::keys::KeyCode code;
 };
-constexpr std::array<Terminfo, 6> TERMINFO{{{"\x1bOH", sumwise::keys::HOME},
+constexpr std::array<Terminfo, 4> TERMINFO{{{"\x1bOH", sumwise::keys::HOME},
                                             {"\x1b[1~", sumwise::keys::HOME},
                                             {"\x1b[4~", sumwise::keys::END},
-                                            {"\x1b[[A", sumwise::keys::f(1)},
-                                            {"\x7f", sumwise::keys::BACKSPACE},
-                                            {"\x1b", sumwise::keys::ESC}}};
+                                            {"\x1b[[A", sumwise::keys::f(1)}}};
 
 // Answers a terminal sends, and what each must leave noted.
 struct Answer {
@@ -73,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < TERMINFO.size(); ++i) {
     if ((options & (4u << i)) != 0) decoder.add_sequence(TERMINFO[i].bytes, TERMINFO[i].code);
   }
+  if ((options & 64) != 0) decoder.set_backspace(0x7F);
+  if ((options & 128) != 0) decoder.set_backspace(0x08);
 
   Millis now{0};
   std::size_t fed = 0, keys = 0;

@@ -9,7 +9,6 @@
 // the keys run out and the unwinding must close every screen.
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -20,22 +19,14 @@
 #include "screen/screen.h"
 #include "shell/settings.h"
 #include "shell/tallytot.h"
-#include "tests/robustness/drill_view.h"
+#include "tests/support/drill_view.h"
+#include "tests/support/forwarding.h"
+#include "tests/support/invariant.h"
 
 namespace {
 
 using namespace sumwise;
 using keys::KeyCode;
-
-[[noreturn]] void fail(const char* what, int a = 0, int b = 0) {
-  std::fprintf(stderr, "invariant broken: %s (%d, %d)\n", what, a, b);
-  std::abort();
-}
-
-#define CHECK(cond, ...)                \
-  do {                                  \
-    if (!(cond)) fail(#cond __VA_OPT__(, ) __VA_ARGS__); \
-  } while (0)
 
 // One byte, one key.  The table leans on the keys the program acts on;
 // RAW followed by two bytes gives any 16-bit code.
@@ -80,29 +71,20 @@ constexpr int RUN_ENDING_REPEATS = 3;
 // pauses, poses and presents again; Ctrl-Enter may walk a whole screen.
 constexpr int MAX_STEPS_BETWEEN_WAITS = 32;
 
-// Forwards to the headless platform and checks the final score at every pause.
-class Watched final : public platform::Platform {
+// Checks the final score at every pause.
+class Watched final : public testing::Forwarding {
  public:
-  explicit Watched(platform::Headless& h) : h_(h) {}
-  void present(const platform::Cells& cells, const platform::Cursor& cursor) override { h_.present(cells, cursor); }
-  std::optional<KeyCode> read_key() override { return h_.read_key(); }
-  void tone(int hertz, platform::Millis length) override { h_.tone(hertz, length); }
-  platform::Millis monotonic_now() override { return h_.monotonic_now(); }
+  using Forwarding::Forwarding;
   bool sleep_until(platform::Millis deadline) override {
     static constexpr std::string_view FINAL = "Your final score was ";
-    const std::string message = testing::read_message(h_.cells());
+    const std::string message = testing::read_message(headless().cells());
     if (const auto at = message.find(FINAL); at != std::string::npos) {
       const int percent = std::atoi(message.c_str() + at + FINAL.size());
       CHECK(percent >= 0 && percent <= 100, percent);
     }
-    CHECK(deadline >= h_.now());
-    return h_.sleep_until(deadline);
+    CHECK(deadline >= headless().now());
+    return Forwarding::sleep_until(deadline);
   }
-  platform::TimeOfDay time_of_day() override { return h_.time_of_day(); }
-  std::int64_t epoch_seconds() override { return h_.epoch_seconds(); }
-
- private:
-  platform::Headless& h_;
 };
 
 void check_drill(const platform::Cells& cells) {

@@ -125,6 +125,50 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"MinusZeroIsZero", 'D', "0", '-', 0, false, "", "DIVISION"}),
     ByName{});
 
+// Editing the level-4 number before confirming it, addition, with 42 the
+// number used last: the drill starts with the number the field showed.
+struct EditCase {
+  const char* name;
+  bool warned;            // 90 was confirmed first, so the field shows 87
+  std::vector<Key> keys;  // then typed, and Enter
+  int one_number;         // as the drill starts
+  std::size_t beeps;
+};
+
+class LevelFourEditing : public MenuRun, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(LevelFourEditing, StartsTheDrillWithTheNumberShown) {
+  const EditCase& c = GetParam();
+  ONE_NUMBER = 42;
+  std::vector<Key> keys{'A', ENTER, '4', ENTER};
+  if (c.warned) keys.insert(keys.end(), {"90", ENTER});
+  keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+  keys.push_back(ENTER);
+  run(keys);
+  const Wait& drill = last();
+  EXPECT_EQ(drill.screens, 3u);
+  EXPECT_EQ(drill.level, 4);
+  EXPECT_EQ(drill.one_number, c.one_number);
+  EXPECT_EQ(drill.beeps, c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LevelFourEditing,
+                         ::testing::Values(EditCase{"BackspaceThenDigit", false, {BACKSPACE, "7"}, 7, 0},   //
+                                           EditCase{"BackspaceOnly", false, {BACKSPACE}, 4, 0},             //
+                                           EditCase{"HomeThenDigit", false, {HOME, "7"}, 7, 0},             //
+                                           EditCase{"TabThenDigit", false, {TAB, "7"}, 7, 1},               //
+                                           EditCase{"ShiftTabThenDigit", false, {SHIFT_TAB, "7"}, 7, 0},    //
+                                           EditCase{"CtrlEndThenDigit", false, {CTRL_END, "7"}, 7, 0},      //
+                                           EditCase{"InsInsThenDigit", false, {INS, INS, "7"}, 7, 0},       //
+                                           EditCase{"LeftThenDigit", false, {LEFT, "7"}, 72, 0},            //
+                                           EditCase{"RightThenDigit", false, {RIGHT, "7"}, 47, 1},          //
+                                           EditCase{"EndBackspace", false, {END, BACKSPACE}, 2, 0},         //
+                                           EditCase{"WarnedThenDigit", true, {"5"}, 5, 1},                  //
+                                           EditCase{"WarnedBackspaceDigit", true, {BACKSPACE, "5"}, 5, 1},  //
+                                           EditCase{"WarnedTabThenDigit", true, {TAB, "5"}, 5, 2},          //
+                                           EditCase{"WarnedLeftInsThenDigit", true, {LEFT, INS, "5"}, 5, 1}),
+                         ByName{});
+
 TEST_F(MenuRun, MinusStoresTheNumberAs256LessItBeforeTheCheck) {
   // No operation has a limit above 251, so the check always lowers it; what
   // shows that the check came after the store is the warning's limit.

@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "screen/screen.h"
 #include "shell/settings.h"
+#include "tests/support/drill_view.h"
 
 namespace sumwise::testing {
 
@@ -60,11 +61,7 @@ struct Wait {
   std::size_t beeps = 0;
 
   [[nodiscard]] platform::Cell at(int row, int col) const { return cells[platform::cell_index(row, col)]; }
-  [[nodiscard]] std::string text(int row, int first, int last) const {
-    std::string out;
-    for (int c = first; c <= last; ++c) out += static_cast<char>(at(row, c).ch);
-    return out;
-  }
+  [[nodiscard]] std::string text(int row, int first, int last) const { return cells_text(cells, row, first, last); }
   // The title menu's highlighted item (yellow on magenta), 0 for none.
   [[nodiscard]] int operation_highlight() const {
     for (int item = 1; item <= 4; ++item) {

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/robustness/drill_view.h"
+#include "tests/support/drill_view.h"
 #include "tests/support/pty_harness.h"
 
 namespace sumwise::test {

@@ -18,7 +18,8 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "shell/tallytot.h"
-#include "tests/robustness/drill_view.h"
+#include "tests/support/drill_view.h"
+#include "tests/support/forwarding.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SUMWISE_UNDER_SANITIZER 1
@@ -65,33 +66,28 @@ std::string shown(std::int64_t count) { return screen::format_picture(count, {.w
 
 int decimal_digits(std::int32_t v) { return static_cast<int>(std::to_string(v).size()); }
 
-// Forwards to the headless platform without its records, so the run's own
-// memory is all that can grow; checks each final score as its pause starts.
-class Lean final : public platform::Platform {
+// Keeps none of the headless platform's records of tones, sleeps and Num Lock
+// holds, so the run's own memory is all that can grow; checks each final
+// score as its pause starts.
+class Lean final : public Forwarding {
  public:
-  explicit Lean(platform::Headless& h) : h_(h) {}
-  void present(const platform::Cells& cells, const platform::Cursor& cursor) override { h_.present(cells, cursor); }
-  std::optional<KeyCode> read_key() override { return h_.read_key(); }
+  using Forwarding::Forwarding;
   void tone(int, platform::Millis) override { ++tones; }
-  platform::Millis monotonic_now() override { return h_.monotonic_now(); }
+  void hold_num_lock(bool hold) override { num_lock_held += hold ? 1 : -1; }
   bool sleep_until(platform::Millis deadline) override {
-    const std::string message = read_message(h_.cells());
+    const std::string message = read_message(headless().cells());
     if (message.find("Your final score was ") != std::string::npos) {
       EXPECT_EQ(message, screen::centre_text("Your final score was " + std::to_string(expected_percent) + " %", 30));
       ++final_scores;
     }
-    if (deadline > h_.now()) h_.advance(deadline - h_.now());
+    if (deadline > headless().now()) headless().advance(deadline - headless().now());
     return true;
   }
-  platform::TimeOfDay time_of_day() override { return h_.time_of_day(); }
-  std::int64_t epoch_seconds() override { return h_.epoch_seconds(); }
 
   int expected_percent = -1;
   int final_scores = 0;
   long tones = 0;
-
- private:
-  platform::Headless& h_;
+  int num_lock_held = 0;  // holds not yet given back
 };
 
 // How one problem is answered, or how the drill is left.
@@ -115,6 +111,7 @@ class Soak {
 
   long problems_answered() const { return answered_; }
   int final_scores() const { return lean_.final_scores; }
+  int num_lock_held() const { return lean_.num_lock_held; }
   std::size_t stints() const { return stints_.size(); }
   std::size_t warm_bytes = 0, end_bytes = 0;
   long starred_scores = 0;  // waits that showed the score as asterisks
@@ -300,6 +297,7 @@ TEST(Soak, TenThousandProblemsKeepTheScoreAndTheMemory) {
   soak.run();
   EXPECT_GE(soak.problems_answered(), 10'000);
   EXPECT_EQ(soak.final_scores(), static_cast<int>(soak.stints()));
+  EXPECT_EQ(soak.num_lock_held(), 0) << "every Num Lock hold is given back";
   EXPECT_GT(soak.starred_scores, 0);
   std::printf("%ld problems in %zu drills, %d final scores, heap %zu bytes when warm, %zu at the end\n",
               soak.problems_answered(), soak.stints(), soak.final_scores(), soak.warm_bytes, soak.end_bytes);

@@ -1,9 +1,7 @@
 // The title screen and the level window as they are drawn, compared cell by
-// cell with pictures written out by hand: characters, and a letter per
-// attribute.
+// cell with pictures written out by hand (tests/support/picture.h).
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -12,57 +10,13 @@
 #include "screen/vars.h"
 #include "screens/level_screen.h"
 #include "screens/title_screen.h"
+#include "tests/support/picture.h"
 
 namespace sumwise::screens {
 namespace {
 
-// Attributes by letter.
-const std::map<char, screen::Attr> ATTR{
-    {'M', 0x5E},  // yellow on magenta
-    {'W', 0x1F},  // white on blue
-    {'Y', 0x1E},  // yellow on blue
-    {'w', 0x5F},  // white on magenta
-    {'b', 0x51},  // blue on magenta
-    {'g', 0x08},  // dark grey on black
-    {'n', 0x55},  // magenta on magenta
-};
-
-// The pictures' box characters, written as themselves, in code page 437.
-std::string cp437(std::string_view utf8) {
-  static const std::map<std::string_view, char> BOX{{"╔", '\xC9'}, {"═", '\xCD'}, {"╗", '\xBB'},
-                                                     {"║", '\xBA'}, {"╚", '\xC8'}, {"╝", '\xBC'}};
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      out += utf8[i++];
-      continue;
-    }
-    const auto it = BOX.find(utf8.substr(i, 3));
-    if (it == BOX.end()) throw std::invalid_argument("no code page 437 character for this picture");
-    out += it->second;
-    i += 3;
-  }
-  return out;
-}
-
-// Compares the display from (top, left) with a picture of characters and
-// one of attribute letters.
-template <std::size_t rows>
-void expect_picture(int top, int left, const std::array<std::string_view, rows>& chars,
-                    const std::array<std::string_view, rows>& attrs) {
-  const platform::Cells& cells = screen::display();
-  for (std::size_t i = 0; i < rows; ++i) {
-    const int row = top + static_cast<int>(i);
-    const std::string want = cp437(chars[i]);
-    ASSERT_EQ(want.size(), attrs[i].size()) << "picture row " << row;
-    for (std::size_t j = 0; j < want.size(); ++j) {
-      const int col = left + static_cast<int>(j);
-      const platform::Cell got = cells[platform::cell_index(row, col)];
-      EXPECT_EQ(got.ch, static_cast<unsigned char>(want[j])) << "character at row " << row << ", column " << col;
-      EXPECT_EQ(got.attr, ATTR.at(attrs[i][j])) << "attribute at row " << row << ", column " << col;
-    }
-  }
-}
+using testing::attr_of;
+using testing::picture_mismatch;
 
 constexpr std::array<std::string_view, 25> TITLE_CHARS{
     "+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x",  // 1
@@ -169,13 +123,13 @@ class Screens : public ::testing::Test {
 
 TEST_F(Screens, TitleScreenHasItsBorderTitleMenuAndYellowBlanks) {
   const auto title = open_title();
-  expect_picture(1, 1, TITLE_CHARS, TITLE_ATTRS);
+  EXPECT_EQ(picture_mismatch(screen::display(), 1, 1, TITLE_CHARS, TITLE_ATTRS), "");
 }
 
 TEST_F(Screens, LevelWindowLiesOverTheTitleWithItsBoxShadowAndSeeThroughCorners) {
   const auto title = open_title();
   const auto level = open_level();
-  expect_picture(WINDOW_TOP, WINDOW_LEFT, WINDOW_CHARS, WINDOW_ATTRS);
+  EXPECT_EQ(picture_mismatch(screen::display(), WINDOW_TOP, WINDOW_LEFT, WINDOW_CHARS, WINDOW_ATTRS), "");
 
   // Around the window the title screen is untouched.
   const platform::Cells& cells = screen::display();
@@ -186,7 +140,7 @@ TEST_F(Screens, LevelWindowLiesOverTheTitleWithItsBoxShadowAndSeeThroughCorners)
       const auto j = static_cast<std::size_t>(col - 1);
       const platform::Cell got = cells[platform::cell_index(row, col)];
       ASSERT_EQ(got.ch, static_cast<unsigned char>(TITLE_CHARS[i][j])) << "row " << row << ", column " << col;
-      ASSERT_EQ(got.attr, ATTR.at(TITLE_ATTRS[i][j])) << "row " << row << ", column " << col;
+      ASSERT_EQ(got.attr, attr_of(TITLE_ATTRS[i][j])) << "row " << row << ", column " << col;
     }
   }
 }

@@ -174,6 +174,79 @@ const Case SEQUENCES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Sequences, testing::ValuesIn(SEQUENCES));
 
+// Recorded from the terminals themselves, each key on its own, the
+// Backspace key sending DEL as the terminal's erase character: xterm 379
+// with modifyOtherKeys mode 2, tmux 3.3a with extended keys inside it,
+// mlterm 3.9 with mode 2, kitty 0.26 with the keyboard protocol, and
+// rxvt-unicode, st, VTE, alacritty 0.11 and GNU screen, which send bytes.
+const Case RECORDED[] = {
+    {"xterm mode 2", "Ctrl-Esc", "\x1b[27;5;27~", k::CTRL_ESC},
+    {"xterm mode 2", "Shift-Esc", "\x1b[27;2;27~", k::SHIFT_ESC},
+    {"xterm mode 2", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"xterm mode 2", "Shift-Backspace", "\x1b[27;2;127~", k::SHIFT_BACKSPACE},
+    {"xterm mode 2", "Backspace", "\x7f", k::BACKSPACE},
+    {"xterm mode 2", "Ctrl-Enter", "\x1b[27;5;13~", k::CTRL_ENTER},
+    {"xterm mode 2", "Shift-Enter", "\x1b[27;2;13~", k::SHIFT_ENTER},
+    {"xterm mode 2", "Ctrl-Space", "\x1b[27;5;32~", k::CTRL_SPACE},
+    {"xterm mode 2", "Shift-Space", "\x1b[27;2;32~", k::SHIFT_SPACE},
+    {"xterm mode 2", "Shift-a", "\x1b[27;2;65~", 'A'},
+    {"xterm mode 2", "Ctrl-i", "\x1b[27;5;105~", k::TAB},
+    {"xterm mode 2", "Tab", "\t", k::TAB},
+    {"xterm mode 2", "Ctrl-m", "\x1b[27;5;109~", k::ENTER},
+    {"xterm mode 2", "Ctrl-[", "\x1b[27;5;91~", k::ESC},
+    {"xterm mode 2", "Ctrl-h, as its byte without mode 2", "\x1b[27;5;104~", k::CTRL_BACKSPACE},
+    {"xterm mode 2", "Ctrl-1", "\x1b[27;5;49~", k::ctrl('1')},
+    {"xterm mode 2", "Alt-a", "\x1b[27;3;97~", k::alt('A')},
+    {"xterm mode 2", "Ctrl-Shift-a", "\x1b[27;6;65~", k::ctrl('A')},
+    {"tmux", "Ctrl-Enter", "\x1b[13;5u", k::CTRL_ENTER},
+    {"tmux", "Shift-Enter", "\x1b[13;2u", k::SHIFT_ENTER},
+    {"tmux", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"tmux", "Ctrl-Space", "", k::CTRL_SPACE},  // NUL
+    {"tmux", "Ctrl-1", "\x1b[49;5u", k::ctrl('1')},
+    {"mlterm mode 2", "Ctrl-Backspace", "\x1b[8;5u", k::CTRL_BACKSPACE},
+    {"mlterm mode 2", "Shift-Backspace", "\x1b[8;2u", k::SHIFT_BACKSPACE},
+    {"mlterm mode 2", "Shift-Esc", "\x1b[27;2u", k::SHIFT_ESC},
+    {"mlterm mode 2", "Shift-Space", "\x1b[32;2u", k::SHIFT_SPACE},
+    {"mlterm mode 2", "Ctrl-[", "\x1b[91;5u", k::ESC},
+    {"kitty", "Shift-Backspace", "\x1b[127;2u", k::SHIFT_BACKSPACE},
+    {"kitty", "Ctrl-i", "\x1b[105;5u", k::TAB},
+    {"kitty", "Ctrl-Space", "\x1b[32;5u", k::CTRL_SPACE},
+    {"rxvt-unicode, st, VTE, alacritty, screen", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"st", "Shift-Backspace", "\x08", k::CTRL_BACKSPACE},
+    {"alacritty", "keypad Enter", "\n", k::ENTER},
+};
+
+class Recorded : public testing::TestWithParam<Case> {};
+
+TEST_P(Recorded, DecodeToTheirKey) {
+  const Case& c = GetParam();
+  KeyDecoder d;
+  d.set_backspace(0x7F);
+  // A NUL does not survive as a C string: a case with empty bytes stands for it.
+  const std::string bytes = *c.bytes == '\0' ? std::string(1, '\0') : std::string(c.bytes);
+  d.feed(bytes, Millis(0));
+  EXPECT_EQ(drain(d), Keys{c.code});
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Recorded, testing::ValuesIn(RECORDED));
+
+TEST(KeyDecoder, TheByteBackspaceDoesNotSendIsCtrlBackspace) {
+  const struct {
+    std::optional<unsigned char> backspace;
+    Keys bs_then_del;
+  } cases[] = {
+      {std::nullopt, {k::BACKSPACE, k::BACKSPACE}},
+      {0x7F, {k::CTRL_BACKSPACE, k::BACKSPACE}},
+      {0x08, {k::BACKSPACE, k::CTRL_BACKSPACE}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    if (c.backspace) d.set_backspace(*c.backspace);
+    d.feed("\x08\x7f", Millis(0));
+    EXPECT_EQ(drain(d), c.bs_then_del) << (c.backspace ? int(*c.backspace) : -1);
+  }
+}
+
 TEST(KeyDecoder, SingleBytes) {
   const std::pair<std::string, k::KeyCode> cases[] = {
       {"a", 'a'},
@@ -602,6 +675,21 @@ TEST(KeyDecoder, EscPAndEscXAloneAreAltKeys) {
   d.feed("\x1bP", Millis(0));
   EXPECT_EQ(d.next(Millis(49)), std::nullopt);
   EXPECT_EQ(d.next(Millis(50)), k::alt('P'));
+}
+
+TEST(KeyDecoder, AStrayIntroducerSwallowsNoLaterKey) {
+  // A byte that could begin a string or sequence, then keys typed a while
+  // later: Alt-], Alt-_, or a terminal in another code page.
+  for (const bool utf8 : {true, false}) {
+    for (const char* stray : {"\x9e", "\x9b", "\x90", "\x9d", "\x1b]", "\x1b_", "\x1b^"}) {
+      KeyDecoder d(utf8);
+      d.feed(stray, Millis(0));
+      EXPECT_EQ(d.next(Millis(50)), std::nullopt);
+      d.feed("5", Millis(200));
+      d.feed("6", Millis(400));
+      EXPECT_EQ(drain(d, Millis(400)), (Keys{'5', '6'})) << stray + (stray[0] == '\x1b') << " utf8 " << utf8;
+    }
+  }
 }
 
 TEST(KeyDecoder, ASequenceCutsOffAStringAndIsDecoded) {

@@ -1,28 +1,20 @@
-// Reading a drill off the display: which drill screen is on top, its big
-// numbers, the asked one, the score line and the message.  Free of gtest so
-// the fuzz targets can use it too.
-#pragma once
+#include "tests/support/drill_view.h"
 
 #include <array>
-#include <optional>
-#include <string>
 
 #include "drills/digit_font.h"
-#include "drills/flow.h"
 #include "drills/operations.h"
-#include "platform/platform.h"
 #include "screens/drill_screens.h"
 
 namespace sumwise::testing {
 
-inline std::string cells_text(const platform::Cells& cells, int row, int first, int last) {
+std::string cells_text(const platform::Cells& cells, int row, int first, int last) {
   std::string out;
   for (int c = first; c <= last; ++c) out += static_cast<char>(cells[platform::cell_index(row, c)].ch);
   return out;
 }
 
-// The drill whose screen covers the display, told by the title in its box.
-inline const drills::Operation* drill_on_display(const platform::Cells& cells) {
+const drills::Operation* drill_on_display(const platform::Cells& cells) {
   struct Known {
     const screens::DrillLook& look;
     const drills::Operation& op;
@@ -39,12 +31,10 @@ inline const drills::Operation* drill_on_display(const platform::Cells& cells) {
   return nullptr;
 }
 
-// A big number as drawn: -1 when all its cells are blank, none when a cell
-// is no big digit or a blank follows a digit.
-inline std::optional<int> read_big(const platform::Cells& cells, const drills::Place& place) {
+std::optional<int> read_big(const platform::Cells& cells, int col, int digits) {
   int value = -1;
-  for (int i = 0; i < place.digits; ++i) {
-    const int at = place.col + 3 * i;
+  for (int i = 0; i < digits; ++i) {
+    const int at = col + 3 * i;
     std::optional<int> found;
     for (int d = -1; d <= 9 && !found; ++d) {
       bool same = true;
@@ -61,21 +51,19 @@ inline std::optional<int> read_big(const platform::Cells& cells, const drills::P
   return value;
 }
 
-inline std::optional<int> read_big(const platform::Cells& cells, const drills::Operation& op, drills::Num n) {
-  return read_big(cells, op.places[drills::index(n)]);
+std::optional<int> read_big(const platform::Cells& cells, const drills::Operation& op, drills::Num n) {
+  const drills::Place& p = op.places[drills::index(n)];
+  return read_big(cells, p.col, p.digits);
 }
 
-// The number underlined on row 13, if any.
-inline std::optional<drills::Num> underlined(const platform::Cells& cells, const drills::Operation& op) {
+std::optional<drills::Num> underlined(const platform::Cells& cells, const drills::Operation& op) {
   for (const drills::Num n : drills::ALL_NUMS) {
     if (cells[platform::cell_index(13, op.places[drills::index(n)].col)].ch == 0xCD) return n;
   }
   return std::nullopt;
 }
 
-// A count in a 3-column picture: its value, 1000 for "***" (past 999), none
-// for anything a picture never shows.
-inline std::optional<int> read_count(const platform::Cells& cells, int row, int col) {
+std::optional<int> read_count(const platform::Cells& cells, int row, int col) {
   const std::string t = cells_text(cells, row, col, col + 2);
   if (t == "***") return 1000;
   int value = -1;
@@ -90,13 +78,5 @@ inline std::optional<int> read_count(const platform::Cells& cells, int row, int 
   }
   return value;
 }
-
-inline constexpr int SCORE_ROW = 22, SCORE_COL = 52, PROBLEMS_COL = 63;
-inline std::optional<int> read_score(const platform::Cells& cells) { return read_count(cells, SCORE_ROW, SCORE_COL); }
-inline std::optional<int> read_problems(const platform::Cells& cells) {
-  return read_count(cells, SCORE_ROW, PROBLEMS_COL);
-}
-
-inline std::string read_message(const platform::Cells& cells) { return cells_text(cells, 18, 25, 54); }
 
 }  // namespace sumwise::testing

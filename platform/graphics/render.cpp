@@ -1,0 +1,88 @@
+#include "platform/graphics/render.h"
+
+#include <algorithm>
+
+#include "platform/graphics/font.h"
+
+namespace sumwise::platform::graphics {
+
+namespace {
+
+// How one cell looks at this moment: its glyph rows, colours and the cursor
+// rows it carries (none when the cursor is elsewhere or blinked off).
+struct Look {
+  std::uint8_t ch;
+  std::uint8_t fg;
+  std::uint8_t bg;
+  bool text_shown;
+  int cursor_top;  // 16 when no cursor
+  friend constexpr bool operator==(const Look&, const Look&) = default;
+};
+
+constexpr int NO_CURSOR = GLYPH_HEIGHT;
+
+Look look_of(const Cells& cells, const Cursor& cursor, Blink blink, int row, int col) {
+  const Cell c = cells[cell_index(row, col)];
+  Look l{c.ch, static_cast<std::uint8_t>(c.attr & 0x0F), static_cast<std::uint8_t>((c.attr >> 4) & 0x07),
+         (c.attr & 0x80) == 0 || blink.text_on, NO_CURSOR};
+  if (blink.cursor_on && cursor.row == row && cursor.col == col) {
+    if (cursor.shape == CursorShape::block) l.cursor_top = BLOCK_TOP;
+    if (cursor.shape == CursorShape::underline) l.cursor_top = UNDERLINE_TOP;
+  }
+  return l;
+}
+
+void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelFormat format) {
+  const std::uint32_t fg = pack(PALETTE[l.fg], format);
+  const std::uint32_t bg = pack(PALETTE[l.bg], format);
+  const Glyph& glyph = FONT[l.ch];
+  std::uint32_t* line = frame + static_cast<std::ptrdiff_t>((row - 1) * GLYPH_HEIGHT) * WIDTH + (col - 1) * GLYPH_WIDTH;
+  for (int y = 0; y < GLYPH_HEIGHT; ++y, line += WIDTH) {
+    // The cursor is drawn in the foreground colour even where blinking text
+    // is hidden, as the hardware does.
+    const unsigned bits = y >= l.cursor_top ? 0xFFu : l.text_shown ? glyph[static_cast<std::size_t>(y)] : 0u;
+    for (int x = 0; x < GLYPH_WIDTH; ++x) line[x] = (bits & (0x80u >> x)) ? fg : bg;
+  }
+}
+
+}  // namespace
+
+bool anything_blinks(const Cells& cells, const Cursor& cursor) {
+  return cursor.shape != CursorShape::hidden ||
+         std::any_of(cells.begin(), cells.end(), [](const Cell& c) { return (c.attr & 0x80) != 0; });
+}
+
+std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cursor& cursor) {
+  if (cursor.shape != CursorShape::hidden) return next_blink_tick(now);
+  if (!anything_blinks(cells, cursor)) return std::nullopt;
+  // Text alone changes on every second tick.
+  const Millis t = next_blink_tick(now);
+  return blink_at(t).text_on == blink_at(now).text_on ? t + BLINK_TICK : t;
+}
+
+void render(const Cells& cells, const Cursor& cursor, Blink blink, Pixels out, PixelFormat format) {
+  for (int row = 1; row <= ROWS; ++row)
+    for (int col = 1; col <= COLS; ++col) draw_cell(look_of(cells, cursor, blink, row, col), row, col, out.data(), format);
+}
+
+Canvas::Canvas(PixelFormat format) : format_(format) {}
+
+Rect Canvas::update(const Cells& cells, const Cursor& cursor, Blink blink) {
+  int top = ROWS + 1, bottom = 0, left = COLS + 1, right = 0;
+  for (int row = 1; row <= ROWS; ++row) {
+    for (int col = 1; col <= COLS; ++col) {
+      const Look now = look_of(cells, cursor, blink, row, col);
+      if (drawn_ && now == look_of(cells_, cursor_, blink_, row, col)) continue;
+      draw_cell(now, row, col, pixels_.data(), format_);
+      top = std::min(top, row), bottom = std::max(bottom, row);
+      left = std::min(left, col), right = std::max(right, col);
+    }
+  }
+  drawn_ = true;
+  cells_ = cells, cursor_ = cursor, blink_ = blink;
+  if (bottom == 0) return {};
+  return {(left - 1) * GLYPH_WIDTH, (top - 1) * GLYPH_HEIGHT, (right - left + 1) * GLYPH_WIDTH,
+          (bottom - top + 1) * GLYPH_HEIGHT};
+}
+
+}  // namespace sumwise::platform::graphics

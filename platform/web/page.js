@@ -1,0 +1,191 @@
+// The page's side of the browser backend: it keeps the keys until the program
+// takes them, wakes the program's waits, sizes and paints the canvas, sounds
+// the tone and shows the end of the run.  The program calls it from web.cpp.
+var sumwisePage = (function () {
+  'use strict';
+  const WIDTH = 640;
+  const HEIGHT = 400;
+  const canvas = document.getElementById('display');
+  const context = canvas.getContext('2d', { alpha: false });
+  const touchRow = document.getElementById('touch');
+  const endLine = document.getElementById('ended');
+
+  // Keydowns not yet taken by the program, oldest first.
+  const keys = [];
+  // Ends the program's current wait early when a key comes; null when the
+  // program is not waiting or its wait is a pause.
+  let wakeOnKey = null;
+  let audio = null;
+  let firstFrame = true;
+
+  // Keys that only change the others, and locks: they have no code alone.
+  const MODIFIERS = new Set(['ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight', 'AltLeft',
+    'AltRight', 'MetaLeft', 'MetaRight', 'OSLeft', 'OSRight', 'CapsLock', 'NumLock', 'ScrollLock',
+    'ContextMenu', 'Fn', 'FnLock']);
+
+  // The square wave of the tone: the same graph for the page's context and
+  // for an offline one that renders it to samples.
+  function toneGraph(ctx, hertz, seconds, when) {
+    const oscillator = ctx.createOscillator();
+    oscillator.type = 'square';
+    oscillator.frequency.value = hertz;
+    const gain = ctx.createGain();
+    gain.gain.value = 0.15;  // a square wave at full scale is harsh
+    oscillator.connect(gain);
+    gain.connect(ctx.destination);
+    oscillator.start(when);
+    oscillator.stop(when + seconds);
+    return oscillator;
+  }
+
+  // Browsers let a page make sound only after the user has done something,
+  // so the audio starts with the first key.
+  function startAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    if (!audio) {
+      try { audio = new Context(); } catch (e) { return; }
+    }
+    if (audio.state === 'suspended') audio.resume();
+  }
+
+  function push(key) {
+    startAudio();
+    keys.push(key);
+    if (wakeOnKey) wakeOnKey();
+  }
+
+  document.addEventListener('keydown', function (event) {
+    if (event.isComposing || MODIFIERS.has(event.code)) return;
+    const oneCharacter = Array.from(event.key).length === 1;
+    // Some keyboards name no physical key: only what they type counts then.
+    if (event.code === '' && !oneCharacter) return;
+    // The system's own combinations (and a way to full screen) stay the browser's.
+    if (event.metaKey || event.code === 'F11') return;
+    event.preventDefault();
+    if (touchRow.classList.contains('shown')) {  // a keyboard is there after all
+      touchRow.classList.remove('shown');
+      fit();
+    }
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    // The text tells the keypad's digits from its cursor keys: it is the
+    // digit exactly when the browser's Num Lock state made one.
+    push({
+      code: event.code,
+      text: oneCharacter ? event.key : '',
+      shift: event.shiftKey,
+      ctrl: event.ctrlKey && !altGraph,
+      alt: event.altKey && !altGraph,
+    });
+  }, true);
+  // Keys the page keeps must not do their browser action on release either.
+  document.addEventListener('keyup', function (event) {
+    if (!event.metaKey && event.code !== 'F11') event.preventDefault();
+  }, true);
+  document.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+  // The on-screen keys: the keydowns a keyboard would send for them.
+  const TOUCH_KEYS = [
+    ['1', 'Digit1', '1'], ['2', 'Digit2', '2'], ['3', 'Digit3', '3'], ['4', 'Digit4', '4'],
+    ['5', 'Digit5', '5'], ['6', 'Digit6', '6'], ['7', 'Digit7', '7'], ['8', 'Digit8', '8'],
+    ['9', 'Digit9', '9'], ['0', 'Digit0', '0'], ['\u232B', 'Backspace', ''], ['Enter', 'Enter', ''],
+    ['Esc', 'Escape', ''], ['\u2191', 'ArrowUp', ''], ['\u2193', 'ArrowDown', ''],
+  ];
+  // (forEach: the toolchain's minifier mangles for-of.)
+  TOUCH_KEYS.forEach(function (entry) {
+    const label = entry[0], code = entry[1], text = entry[2];
+    const button = document.createElement('button');
+    button.textContent = label;
+    button.dataset.code = code;
+    button.setAttribute('aria-label', code);
+    button.addEventListener('pointerdown', function (event) {
+      event.preventDefault();
+      push({ code: code, text: text, shift: false, ctrl: false, alt: false });
+    });
+    touchRow.appendChild(button);
+  });
+  // A device whose only pointer is coarse has, as far as a page can tell, no
+  // keyboard; a touch anywhere shows the keys too.
+  if (window.matchMedia && window.matchMedia('(any-pointer: fine)').matches === false &&
+      window.matchMedia('(any-pointer: coarse)').matches) {
+    touchRow.classList.add('shown');
+  }
+  document.addEventListener('touchstart', function () {
+    if (!touchRow.classList.contains('shown')) {
+      touchRow.classList.add('shown');
+      fit();
+    }
+  }, { passive: true });
+
+  // The largest whole-number scale that fits beside what else is shown, in
+  // the screen's own pixels so that every cell pixel is the same size; on a
+  // screen smaller than the display itself, as large as fits.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = window.innerWidth * ratio;
+    const height = (window.innerHeight - touchRow.offsetHeight - endLine.offsetHeight) * ratio;
+    const fits = Math.min(width / WIDTH, height / HEIGHT);
+    const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
+    canvas.style.width = (WIDTH * scale / ratio) + 'px';
+    canvas.style.height = (HEIGHT * scale / ratio) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  document.getElementById('again').addEventListener('click', function (event) {
+    event.preventDefault();
+    location.reload();
+  });
+
+  return {
+    toneGraph: toneGraph,
+
+    // Resolves at the deadline (on the performance.now() clock; below zero:
+    // none), or sooner at a key when keys wake it.
+    wait: function (deadline, keysWake) {
+      return new Promise(function (resolve) {
+        if (keysWake && keys.length > 0) {
+          resolve();
+          return;
+        }
+        let timer = null;
+        const done = function () {
+          if (timer !== null) clearTimeout(timer);
+          wakeOnKey = null;
+          resolve();
+        };
+        // Whole milliseconds up: a timer a fraction early would only wake the
+        // program to wait again.
+        if (deadline >= 0) timer = setTimeout(done, Math.max(0, Math.ceil(deadline - performance.now())));
+        if (keysWake) wakeOnKey = done;
+      });
+    },
+
+    takeKey: function () { return keys.shift() || null; },
+
+    // Paints the changed rectangle of the RGBA frame in one write.
+    show: function (rgba, x, y, w, h) {
+      const frame = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, WIDTH * HEIGHT * 4),
+        WIDTH, HEIGHT);
+      context.putImageData(frame, 0, 0, x, y, w, h);
+      if (firstFrame) {
+        firstFrame = false;
+        performance.mark('sumwise-first-frame');
+      }
+    },
+
+    tone: function (hertz, milliseconds) {
+      // Before the first key no sound is allowed.  A context still starting
+      // plays the tone as soon as it runs.
+      if (!audio) return;
+      toneGraph(audio, hertz, milliseconds / 1000, audio.currentTime);
+    },
+
+    showEnd: function () {
+      touchRow.classList.remove('shown');
+      endLine.classList.add('shown');
+      fit();
+    },
+  };
+})();
+window.sumwise = { toneGraph: sumwisePage.toneGraph };

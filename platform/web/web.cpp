@@ -1,0 +1,131 @@
+#include "platform/web/web.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cmath>
+#include <ctime>
+
+#include "platform/graphics/render.h"
+#include "platform/web/dom_keys.h"
+
+// The page's functions (page.js) as the program calls them.
+EM_ASYNC_JS(void, page_wait, (double deadline, int keys_wake),
+            { await sumwisePage.wait(deadline, keys_wake != 0); });
+
+// Copies the oldest key into the buffers; its modifiers as bits, or -1 when
+// there is none.
+EM_JS(int, page_take_key, (char* code, int code_size, char* text, int text_size), {
+  const key = sumwisePage.takeKey();
+  if (!key) return -1;
+  stringToUTF8(key.code, code, code_size);
+  stringToUTF8(key.text, text, text_size);
+  return (key.shift ? 1 : 0) | (key.ctrl ? 2 : 0) | (key.alt ? 4 : 0);
+});
+
+EM_JS(void, page_show, (const void* rgba, int x, int y, int w, int h),
+      { sumwisePage.show(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), x, y, w, h); });
+
+EM_JS(void, page_tone, (int hertz, int milliseconds), { sumwisePage.tone(hertz, milliseconds); });
+
+EM_JS(void, page_show_end, (), { sumwisePage.showEnd(); });
+
+EM_JS(double, page_local_time, (int* parts), {
+  const now = new Date();
+  HEAP32[parts >> 2] = now.getHours();
+  HEAP32[(parts >> 2) + 1] = now.getMinutes();
+  HEAP32[(parts >> 2) + 2] = now.getSeconds();
+  HEAP32[(parts >> 2) + 3] = Math.floor(now.getMilliseconds() / 10);
+  return now.getTime();
+});
+
+namespace sumwise::platform::web {
+
+namespace {
+
+// What the canvas shows, kept to send only what changes.  A megabyte: static
+// storage rather than the program's small stack.
+graphics::Canvas& canvas() {
+  static graphics::Canvas c(graphics::PixelFormat::rgba_bytes);
+  return c;
+}
+
+}  // namespace
+
+void Web::present(const Cells& cells, const Cursor& cursor) {
+  cells_ = cells;
+  cursor_ = cursor;
+  draw();
+}
+
+void Web::draw() {
+  const graphics::Rect changed = canvas().update(cells_, cursor_, graphics::blink_at(monotonic_now()));
+  if (!changed.empty()) page_show(canvas().pixels(), changed.x, changed.y, changed.w, changed.h);
+}
+
+void Web::wait(std::optional<Millis> deadline, bool keys_wake) {
+  for (;;) {
+    const Millis now = monotonic_now();
+    if (deadline && now >= *deadline) return;
+    // Only a blinking display needs waking before the deadline or a key,
+    // and only when its picture changes.
+    std::optional<Millis> until = deadline;
+    if (const auto change = graphics::next_blink_change(now, cells_, cursor_)) {
+      if (!until || *change < *until) until = change;
+    }
+    page_wait(until ? static_cast<double>(until->count()) : -1.0, keys_wake ? 1 : 0);
+    draw();
+    if (keys_wake) {
+      take_keys();
+      if (!keys_.empty()) return;
+    }
+  }
+}
+
+void Web::take_keys() {
+  std::array<char, 32> code{};
+  std::array<char, 16> text{};
+  for (;;) {
+    const int bits = page_take_key(code.data(), code.size(), text.data(), text.size());
+    if (bits < 0) return;
+    const graphics::Modifiers mods{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+    if (const auto k = graphics::key_code(key_press(code.data(), text.data(), mods))) keys_.push(*k);
+  }
+}
+
+std::optional<keys::KeyCode> Web::read_key() {
+  take_keys();
+  if (keys_.empty()) wait(std::nullopt, true);
+  return keys_.pop();
+}
+
+void Web::tone(int hertz, Millis length) { page_tone(hertz, static_cast<int>(length.count())); }
+
+Millis Web::monotonic_now() { return Millis{static_cast<Millis::rep>(std::floor(emscripten_get_now()))}; }
+
+bool Web::sleep_until(Millis deadline) {
+  // Keys typed meanwhile stay with the page until the next read.
+  wait(deadline, false);
+  return true;
+}
+
+TimeOfDay Web::time_of_day() {
+  std::array<int, 4> parts{};
+  page_local_time(parts.data());
+  return {parts[0], parts[1], parts[2], parts[3]};
+}
+
+std::int64_t Web::epoch_seconds() {
+  std::array<int, 4> parts{};
+  return static_cast<std::int64_t>(std::floor(page_local_time(parts.data()) / 1000.0));
+}
+
+void Web::show_end() {
+  // Nothing blinks once the program has ended: the last frame shows the
+  // cursor rather than freezing it in whichever phase it was.
+  const graphics::Rect changed = canvas().update(cells_, cursor_, graphics::Blink{});
+  if (!changed.empty()) page_show(canvas().pixels(), changed.x, changed.y, changed.w, changed.h);
+  page_show_end();
+}
+
+}  // namespace sumwise::platform::web

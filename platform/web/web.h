@@ -1,0 +1,40 @@
+// The browser backend: the display is a canvas on the page, the keys come
+// from the page's keydown events (and its on-screen keys), the tone is a Web
+// Audio square wave.  A wait for a key or the end of a pause suspends the
+// program's stack and gives the browser its thread back until then.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/graphics/pc_keys.h"
+#include "platform/platform.h"
+
+namespace sumwise::platform::web {
+
+class Web final : public Platform {
+ public:
+  void present(const Cells& cells, const Cursor& cursor) override;
+  std::optional<keys::KeyCode> read_key() override;
+  void tone(int hertz, Millis length) override;
+  Millis monotonic_now() override;
+  bool sleep_until(Millis deadline) override;
+  TimeOfDay time_of_day() override;
+  std::int64_t epoch_seconds() override;
+
+  // Says on the page, outside the display, that the run has ended.
+  void show_end();
+
+ private:
+  // Waits until the deadline, or until a key arrives when keys wake it, and
+  // redraws at each change of the blink phase meanwhile.
+  void wait(std::optional<Millis> deadline, bool keys_wake);
+  void take_keys();
+  void draw();
+
+  Cells cells_{};
+  Cursor cursor_{};
+  graphics::PendingKeys keys_;
+};
+
+}  // namespace sumwise::platform::web

@@ -1,0 +1,418 @@
+// The browser edition in headless Chromium: the page as a child would use it,
+// checked frame by frame against the same run of the program natively
+// (sumwise_frames), with the clock of the page fixed so both draw the same
+// problems.
+//
+//   SUMWISE_PAGE=build/web/sumwise.html SUMWISE_FRAMES=build/debug/tests/web/sumwise_frames \
+//     node --test tests/web
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { pathToFileURL, fileURLToPath } from 'node:url';
+import { launch } from './browser.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const pagePath = path.resolve(root, process.env.SUMWISE_PAGE ?? 'build/web/sumwise.html');
+const framesTool = path.resolve(root, process.env.SUMWISE_FRAMES ?? 'build/debug/tests/web/sumwise_frames');
+const EPOCH = 1700000000;  // the page's Date, and so the seed of its problems
+
+const KEY = { Enter: 257, Escape: 256, ArrowDown: 269 };
+const codeOf = (key) => KEY[key] ?? key.charCodeAt(0);
+
+// The frames the program presents for these keys, natively.
+function expectedRun(keys) {
+  const out = execFileSync(framesTool, [String(EPOCH), ...keys.map((k) => String(codeOf(k)))],
+    { maxBuffer: 64 << 20 });
+  return JSON.parse(out).frames;
+}
+// The frame shown while the program waits for key number `n` (from 0).
+function atKey(frames, n) {
+  const waits = frames.filter((f) => f.kind === 'key');
+  assert.ok(n < waits.length, `the run has no wait ${n}`);
+  return waits[n];
+}
+const shows = (frame, text) => frame.rows.some((r) => r.includes(text));
+
+let browser;
+before(async () => {
+  assert.ok(existsSync(pagePath), `${pagePath} is missing: make web`);
+  assert.ok(existsSync(framesTool), `${framesTool} is missing: build the debug preset`);
+  browser = await launch(['--autoplay-policy=user-gesture-required']);
+});
+after(async () => { await browser?.close(); });
+
+// Runs in the page before its own script: a fixed Date, and a record of
+// the sound asked for and of every paint of the canvas.
+function instrument(epochMs) {
+  const RealDate = Date;
+  // eslint-disable-next-line no-global-assign
+  Date = class extends RealDate {
+    constructor(...a) { super(...(a.length ? a : [epochMs])); }
+    static now() { return epochMs; }
+  };
+  window.__record = { contexts: 0, tones: [], paints: [] };
+  const Context = window.AudioContext;
+  window.AudioContext = class extends Context {
+    constructor(...a) { super(...a); window.__record.contexts++; }
+  };
+  const start = OscillatorNode.prototype.start;
+  OscillatorNode.prototype.start = function (when) {
+    this.__tone = { type: this.type, hertz: this.frequency.value, start: when };
+    window.__record.tones.push(this.__tone);
+    return start.apply(this, arguments);
+  };
+  const stop = OscillatorNode.prototype.stop;
+  OscillatorNode.prototype.stop = function (when) {
+    if (this.__tone) this.__tone.stop = when;
+    return stop.apply(this, arguments);
+  };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (data, x, y, dx, dy, w, h) {
+    window.__record.paints.push({ at: performance.now(), w: w ?? data.width, h: h ?? data.height });
+    return put.apply(this, arguments);
+  };
+}
+
+async function openPage(viewport = { width: 1400, height: 900 }, url = pathToFileURL(pagePath).href) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  page.requests = [];
+  page.on('request', (r) => page.requests.push(r.url()));
+  await page.setViewport(viewport);
+  await page.bringToFront();  // a page in the background has its timers slowed
+  await page.evaluateOnNewDocument(instrument, EPOCH * 1000);
+  await page.goto(url);
+  return page;
+}
+
+// FNV-1a over the canvas's RGBA bytes, as sumwise_frames hashes its frames.
+async function canvasHash(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('display');
+    const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let h = 0x811c9dc5;
+    for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
+    return h;
+  });
+}
+
+async function waitForFrame(page, frame, what, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  let h;
+  while (Date.now() < deadline) {
+    h = await canvasHash(page);
+    if (frame.hashes.includes(h)) return;
+    await new Promise((r) => setTimeout(r, 25));
+  }
+  assert.fail(`${what}: the canvas (${h}) never showed the expected frame (${frame.hashes}); ` +
+    `page errors: ${page.errors.join('; ') || 'none'}`);
+}
+
+async function pixel(page, x, y) {
+  return page.evaluate((px, py) =>
+    Array.from(document.getElementById('display').getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3)),
+  x, y);
+}
+
+// The answer to the first problem of an addition drill at level 1, and one
+// that is wrong: found by trying each in the native run.
+function firstAnswers() {
+  let right = null;
+  for (let c = 0; c <= 10 && right === null; c++) {
+    const frames = expectedRun(['Enter', 'Enter', ...String(c), 'Enter']);
+    if (frames.some((f) => shows(f, 'YES!'))) right = c;
+  }
+  assert.notEqual(right, null, 'no answer from 0 to 10 was right');
+  return { right: String(right), wrong: String((right + 1) % 11) };
+}
+
+// A plain static server on the loopback, for the page served over http.
+async function serve() {
+  const body = readFileSync(pagePath);
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html' });
+    res.end(body);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return server;
+}
+
+test('the page opens from file:// and from a static server, fetches nothing and shows the title screen', async () => {
+  const server = await serve();
+  const origins = [pathToFileURL(pagePath).href, `http://127.0.0.1:${server.address().port}/sumwise.html`];
+  try {
+    for (const url of origins) {
+      const page = await openPage(undefined, url);
+      await waitForFrame(page, atKey(expectedRun([]), 0), `title screen from ${url}`);
+      // The WebAssembly is read from a data: address inside the page.
+      assert.deepEqual(page.requests.filter((u) => !u.startsWith('data:')), [url],
+        'the page itself is all that is loaded');
+      // The palette, checked apart from the renderer: the blue inside the
+      // frame, the magenta of the border rows and the yellow of the title.
+      assert.deepEqual(await pixel(page, 8 * 10, 16 * 10), [0, 0, 170]);
+      const border = new Set();
+      const title = new Set();
+      for (let y = 0; y < 16; y++) {
+        for (let x = 0; x < 8; x++) {
+          border.add(String(await pixel(page, x, 16 + y)));  // row 2, column 1
+          title.add(String(await pixel(page, 29 * 8 + x, 7 * 16 + y)));  // the S at row 8, column 30
+        }
+      }
+      assert.deepEqual([...border].sort(), ['170,0,170', '255,255,85']);
+      assert.deepEqual([...title].sort(), ['0,0,170', '255,255,85']);
+      // Nothing but the display is shown, nothing can be clicked away.
+      const visible = await page.evaluate(() => Array.from(document.body.children)
+        .filter((e) => e.tagName !== 'SCRIPT' && getComputedStyle(e).display !== 'none').map((e) => e.id));
+      assert.deepEqual(visible, ['display']);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  } finally {
+    server.close();
+  }
+});
+
+test('the display takes the largest whole-number scale that fits, centred on black', async () => {
+  const cases = [
+    { width: 1400, height: 900, scale: 2 },
+    { width: 640, height: 400, scale: 1 },
+    { width: 1919, height: 1300, scale: 2 },  // 2.998 wide
+    { width: 2000, height: 1300, scale: 3 },
+    { width: 2600, height: 1210, scale: 3 },  // the height decides
+    { width: 480, height: 800, scale: 0.75 },  // smaller than the display: as large as fits
+    // Whole numbers of the screen's own pixels: 2 at 1.25 is 1.6 page pixels.
+    { width: 1536, height: 864, dpr: 1.25, scale: 1.6 },
+    { width: 1440, height: 900, dpr: 2, scale: 2 },
+  ];
+  const page = await openPage();
+  for (const c of cases) {
+    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.dpr ?? 1 });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('display').getBoundingClientRect();
+      return { x: r.x, y: r.y, w: r.width, h: r.height, bg: getComputedStyle(document.body).backgroundColor };
+    });
+    const what = `${c.width} x ${c.height} at ${c.dpr ?? 1}`;
+    assert.ok(Math.abs(box.w - 640 * c.scale) < 0.01, `${what}: ${box.w} wide`);
+    assert.ok(Math.abs(box.h - 400 * c.scale) < 0.01, `${what}: ${box.h} high`);
+    assert.ok(Math.abs(box.x - (c.width - box.w) / 2) <= 0.5, `${what}: centred across`);
+    assert.ok(Math.abs(box.y - (c.height - box.h) / 2) <= 0.5, `${what}: centred down`);
+    assert.equal(box.bg, 'rgb(0, 0, 0)');
+  }
+  await page.close();
+});
+
+test('keys drive a drill: a right answer, a wrong one with its tone, Esc back to the title', async () => {
+  const { right, wrong } = firstAnswers();
+  const keys = ['Enter', 'Enter', ...right, 'Enter', ...wrong, 'Enter', 'Escape', 'Escape'];
+  const frames = expectedRun(keys);
+  const page = await openPage();
+  await waitForFrame(page, atKey(frames, 0), 'title screen');
+  assert.equal(await page.evaluate(() => window.__record.contexts), 0, 'no audio before the first key');
+
+  const steps = [];
+  for (let i = 0; i < keys.length; i++) {
+    await page.keyboard.press(keys[i]);
+    const frame = atKey(frames, i + 1);
+    await waitForFrame(page, frame, `after key ${i + 1} (${keys[i]})`);
+    steps.push(frame);
+  }
+  // The run went where it should: the level window, the drill, the right
+  // answer scored, the wrong one told, back to the title's menu.
+  assert.ok(shows(steps[1], 'SCORE:'), 'the drill is shown after Enter, Enter');
+  assert.ok(shows(atKey(frames, 2 + right.length + 1), '1 out of   1'), 'the right answer is scored');
+  assert.ok(shows(steps[2 + right.length + wrong.length + 1], 'Wrong answer'), 'the wrong answer is told');
+  assert.ok(shows(steps[keys.length - 1], 'A - Add'), 'back on the title screen');
+
+  const record = await page.evaluate(() => window.__record);
+  assert.equal(record.contexts, 1, 'one audio context, made at the first key');
+  assert.equal(record.tones.length, 1, 'one tone: the wrong answer');
+  const tone = record.tones[0];
+  assert.equal(tone.type, 'square');
+  assert.equal(tone.hertz, 150);
+  assert.ok(Math.abs(tone.stop - tone.start - 0.11) < 1e-9, `the tone lasts ${tone.stop - tone.start} s`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a key typed during the pause is kept for the next wait', async () => {
+  const { right } = firstAnswers();
+  const before = ['Enter', 'Enter', ...right, 'Enter'];
+  const frames = expectedRun([...before, '7']);
+  const pauseFrame = frames.find((f) => f.kind === 'pause' && shows(f, 'YES!'));
+  assert.ok(pauseFrame, 'the right answer pauses on YES!');
+  const page = await openPage();
+  await waitForFrame(page, atKey(frames, 0), 'title screen');
+  for (const k of before) await page.keyboard.press(k);
+  await waitForFrame(page, pauseFrame, 'the pause after the right answer');
+  const typedAt = Date.now();
+  await page.keyboard.press('7');
+  // The key does not cut the pause short...
+  assert.ok((pauseFrame.hashes).includes(await canvasHash(page)), 'the pause goes on after the key');
+  // ...and the next problem reads it once the pause is over.
+  await waitForFrame(page, atKey(frames, before.length + 1), 'the next problem with the 7 typed');
+  assert.ok(Date.now() - typedAt > 500, 'the 7 waited for the end of the pause');
+  await page.close();
+});
+
+test('Shift with Esc reads as Esc when another key is already waiting', async () => {
+  // Keydowns sent in one task reach the program together.
+  const burst = (page, n) => page.evaluate((count) => {
+    for (let i = 0; i < count; i++) {
+      document.dispatchEvent(new KeyboardEvent('keydown',
+        { key: 'Escape', code: 'Escape', shiftKey: true, bubbles: true, cancelable: true }));
+    }
+  }, n);
+  const title = atKey(expectedRun([]), 0);
+  const ended = () => page.evaluate(() => getComputedStyle(document.getElementById('ended')).display !== 'none');
+  let page = await openPage();
+  await waitForFrame(page, title, 'title screen');
+  // Alone it is Shift-Esc, which the menu refuses with the beep...
+  await burst(page, 1);
+  await page.waitForFunction(() => window.__record.tones.length === 1);
+  assert.equal(await ended(), false, 'a lone Shift-Esc does not leave the title screen');
+  await page.close();
+  // ...but with a key behind it, it is Esc, which leaves the title screen.
+  page = await openPage();
+  await waitForFrame(page, title, 'title screen');
+  await burst(page, 2);
+  await waitForFrame(page, expectedRun(['Escape']).find((f) => f.kind === 'end'), 'the end of the run');
+  assert.equal(await ended(), true);
+  await page.close();
+});
+
+test('blinking wakes the page only for what blinks, and paints only what changed', async () => {
+  const page = await openPage();
+  await waitForFrame(page, atKey(expectedRun([]), 0), 'title screen');
+  const quiet = await page.evaluate(async () => {
+    const n = window.__record.paints.length;
+    await new Promise((r) => setTimeout(r, 1200));
+    return window.__record.paints.length - n;
+  });
+  assert.equal(quiet, 0, 'a title screen with nothing blinking is not painted again');
+
+  // The number entry of level 4 has a blinking cursor: each paint is that
+  // cell alone, at each change of the cursor's phase.
+  const keys = ['Enter', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+  const entry = atKey(expectedRun(keys), keys.length);
+  assert.equal(entry.hashes.length, 2, 'the number entry has a blinking cursor');
+  for (const k of keys) await page.keyboard.press(k);
+  await waitForFrame(page, entry, 'the number entry of level 4');
+  const blinks = await page.evaluate(async () => {
+    const n = window.__record.paints.length;
+    await new Promise((r) => setTimeout(r, 2600));
+    return window.__record.paints.slice(n);
+  });
+  // A change every 250 ms: about ten, with room for a loaded machine.
+  assert.ok(blinks.length >= 6 && blinks.length <= 12,
+    `${blinks.length} paints in 2.6 s of blinking, at ${blinks.map((p) => Math.round(p.at))}`);
+  for (const p of blinks) assert.deepEqual([p.w, p.h], [8, 16]);
+  await page.close();
+});
+
+test('the end of the run shows the display as left and one line with a way to start again', async () => {
+  const page = await openPage();
+  const frames = expectedRun(['Escape']);
+  await waitForFrame(page, atKey(frames, 0), 'title screen');
+  await page.keyboard.press('Escape');
+  // Drawn with its cursor showing (the first phase): it blinks no more.
+  const end = frames.find((f) => f.kind === 'end');
+  await waitForFrame(page, { hashes: [end.hashes[0]] }, 'the display as the run left it, cursor shown');
+  const line = await page.evaluate(() => {
+    const e = document.getElementById('ended');
+    return { shown: getComputedStyle(e).display !== 'none', text: e.textContent,
+      below: e.getBoundingClientRect().top >= document.getElementById('display').getBoundingClientRect().bottom };
+  });
+  assert.ok(line.shown && line.below, 'the line is shown under the display');
+  assert.match(line.text, /has ended/);
+  assert.match(line.text, /Start again/);
+  // Starting again runs the program afresh.
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  await waitForFrame(page, atKey(frames, 0), 'the title screen after starting again');
+  await page.close();
+});
+
+test('on a touch screen the on-screen keys play the drill', async () => {
+  const { right } = firstAnswers();
+  const taps = ['Enter', 'Enter', ...right, 'Enter'];
+  const frames = expectedRun([...taps, 'Escape']);
+  // Tall enough for twice the size without the row of keys, not with it.
+  const page = await openPage({ width: 1300, height: 840, hasTouch: true, isMobile: true });
+  const displayWidth = () => page.evaluate(() => document.getElementById('display').getBoundingClientRect().width);
+  await waitForFrame(page, atKey(frames, 0), 'title screen');
+  const row = await page.evaluate(() => {
+    const t = document.getElementById('touch');
+    return { shown: getComputedStyle(t).display !== 'none',
+      below: t.getBoundingClientRect().top >= document.getElementById('display').getBoundingClientRect().bottom,
+      fits: t.getBoundingClientRect().bottom <= window.innerHeight,
+      labels: Array.from(t.querySelectorAll('button')).map((b) => b.dataset.code) };
+  });
+  assert.ok(row.shown && row.below && row.fits, 'the on-screen keys are shown under the display');
+  assert.equal(await displayWidth(), 640, 'the display makes room for the keys');
+  assert.deepEqual(row.labels, ['Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6', 'Digit7',
+    'Digit8', 'Digit9', 'Digit0', 'Backspace', 'Enter', 'Escape', 'ArrowUp', 'ArrowDown']);
+  const codeName = { Enter: 'Enter' };
+  for (let i = 0; i < taps.length; i++) {
+    const code = codeName[taps[i]] ?? `Digit${taps[i]}`;
+    await page.tap(`#touch button[data-code="${code}"]`);
+    await waitForFrame(page, atKey(frames, i + 1), `after tap ${i + 1} (${taps[i]})`);
+  }
+  assert.ok(shows(atKey(frames, taps.length), '1 out of   1'), 'the tapped answer was right');
+  // A key from a real keyboard puts the on-screen keys away.
+  await page.tap('#touch button[data-code="Escape"]');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('touch')).display), 'none');
+  assert.equal(await displayWidth(), 1280, 'the display takes the room back');
+  await page.close();
+});
+
+test('the page keeps the keys it uses from the browser', async () => {
+  const page = await openPage();
+  await waitForFrame(page, atKey(expectedRun([]), 0), 'title screen');
+  const kept = await page.evaluate(() => {
+    const names = ['Backspace', 'Tab', 'ArrowUp', 'ArrowDown', 'F1', 'F5', 'Escape', 'Enter', ' '];
+    return names.map((key) => {
+      const e = new KeyboardEvent('keydown', { key, code: key === ' ' ? 'Space' : key, bubbles: true, cancelable: true });
+      document.body.dispatchEvent(e);
+      return [key, e.defaultPrevented];
+    });
+  });
+  for (const [key, prevented] of kept) assert.ok(prevented, `${key} is kept from the browser`);
+  await page.close();
+});
+
+test('the tone sounds as a square wave at its pitch for its length', async () => {
+  const page = await openPage();
+  const measured = await page.evaluate(async () => {
+    const rate = 48000;
+    const offline = new OfflineAudioContext(1, rate * 0.3, rate);
+    window.sumwise.toneGraph(offline, 150, 0.11, 0.05);
+    const samples = (await offline.startRendering()).getChannelData(0);
+    let first = -1, last = -1;
+    for (let i = 0; i < samples.length; i++) {
+      if (Math.abs(samples[i]) > 1e-3) { if (first < 0) first = i; last = i; }
+    }
+    // Changes of sign between the levels (the wave passes through zero on
+    // its way), and how long it spends at either level.
+    let crossings = 0, sign = 0, high = 0, low = 0;
+    for (let i = first; i <= last; i++) {
+      if (Math.abs(samples[i]) <= 1e-3) continue;
+      const s = Math.sign(samples[i]);
+      if (sign !== 0 && s !== sign) crossings++;
+      sign = s;
+      if (s > 0) high++; else low++;
+    }
+    return { start: first / rate, length: (last - first + 1) / rate, crossings, high, low };
+  });
+  assert.ok(Math.abs(measured.start - 0.05) < 0.001, `starts at ${measured.start} s`);
+  assert.ok(Math.abs(measured.length - 0.11) < 0.002, `lasts ${measured.length} s`);
+  const hertz = (measured.crossings + 1) / 2 / measured.length;
+  assert.ok(Math.abs(hertz - 150) < 5, `sounds at ${hertz} Hz`);
+  assert.ok(Math.abs(measured.high - measured.low) / (measured.high + measured.low) < 0.05, 'half high, half low');
+  await page.close();
+});
