@@ -250,6 +250,9 @@ bool Terminal::start(std::string& error) {
     error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
     return false;
   }
+  // The erase character is what the Backspace key sends; the other of BS
+  // and DEL is then Ctrl-Backspace.
+  decoder_.set_backspace(g_saved.c_cc[VERASE]);
   g_out = open_output();
   if (g_out < 0) {
     error = "cannot open the terminal for writing";

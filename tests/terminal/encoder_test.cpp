@@ -36,24 +36,24 @@ Features no_colours() {
   return f;
 }
 
+// The VT100 line-drawing set as xterm's terminfo gives it (single lines).
+Features with_line_drawing(Features f) {
+  for (const char c : std::string("jklmnqtuvwx")) f.line_drawing[static_cast<unsigned char>(c)] = c;
+  f.line_drawing_on = "\x1b(0";
+  f.line_drawing_off = "\x1b(B";
+  return f;
+}
+
 Features plain_locale(bool line_drawing) {
   Features f = xterm();
   f.utf8 = false;
-  if (line_drawing) {
-    for (const char c : std::string("jklmnqtuvwx")) f.line_drawing[static_cast<unsigned char>(c)] = c;
-    f.line_drawing_on = "\x1b(0";
-    f.line_drawing_off = "\x1b(B";
-  }
-  return f;
+  return line_drawing ? with_line_drawing(f) : f;
 }
 
 Features utf8_line_drawing() {
   Features f = xterm();
   f.line_drawing_in_utf8 = true;
-  for (const char c : std::string("jklmnqtuvwx")) f.line_drawing[static_cast<unsigned char>(c)] = c;
-  f.line_drawing_on = "\x1b(0";
-  f.line_drawing_off = "\x1b(B";
-  return f;
+  return with_line_drawing(f);
 }
 
 Features synchronized() {
