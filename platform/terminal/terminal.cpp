@@ -520,6 +520,8 @@ void Terminal::handle_signals() {
 }
 
 void Terminal::suspend() {
+  // Whoever started us chose that we never stop.
+  if ((g_old[SIGTSTP].sa_flags & SA_SIGINFO) == 0 && g_old[SIGTSTP].sa_handler == SIG_IGN) return;
   leave();
   // Stop as the shell's job control expects: SIGTSTP with its default action
   // to our process group.  Where no job control will continue us (an
