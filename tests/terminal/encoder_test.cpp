@@ -56,6 +56,19 @@ Features utf8_line_drawing() {
   return with_line_drawing(f);
 }
 
+// A terminal without ECH and EL (no bce), and one without REP as well.
+Features no_erasing() {
+  Features f = xterm();
+  f.erase_chars = f.erase_line = false;
+  return f;
+}
+
+Features no_erasing_no_repeat() {
+  Features f = no_erasing();
+  f.repeat = false;
+  return f;
+}
+
 Features synchronized() {
   Features f = xterm();
   f.sync = true;
@@ -132,6 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
              [](Cells& c) { put(c, 3, 51, std::string(30, ' '), 0x17); }, "\x1b[3;51H\x1b[K"},
         Case{"ShortBlankSpanWritten", xterm, [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
              [](Cells& c) { put(c, 3, 11, std::string(5, ' '), 0x17); }, "\x1b[3;11H     "},
+        // What a terminal lacks goes the plain way.
+        Case{"WithoutErasingBlanksAreRepeated", no_erasing,
+             [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
+             [](Cells& c) { put(c, 3, 11, std::string(20, ' '), 0x17); }, "\x1b[3;11H \x1b[19b"},
+        Case{"WithoutErasingOrRepeatBlanksAreWritten", no_erasing_no_repeat,
+             [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
+             [](Cells& c) { put(c, 3, 11, std::string(20, ' '), 0x17); }, "\x1b[3;11H" + std::string(20, ' ')},
         Case{"RunRepeated", xterm, {}, [](Cells& c) { put(c, 6, 1, std::string(10, '\xC4'), 0x17); },
              "\x1b[6H\xe2\x94\x80\x1b[9b"},
         Case{"NewProblem", xterm, [](Cells& c) { put(c, 10, 20, "\xDA\xC4\xBF", 0x1E); },
