@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/terminal/cp437.h"
+
 namespace sumwise::bench {
 
 Picture picture(const PtyHarness& pty) {
@@ -82,34 +84,48 @@ bool same_cells(const Picture& a, const Picture& b) {
   return true;
 }
 
+namespace {
+
+// A cell's character at its cheapest: one byte where the line-drawing set
+// has it (the switches to and from that set are not counted).
+std::size_t glyph_length(const PtyHarness::Cell& cell) {
+  if (platform::terminal::cp437_line_drawing(cell.ch) != '\0') return 1;
+  return utf8_length(cell.unicode);
+}
+
+bool blank(const PtyHarness::Cell& cell) { return cell.unicode == 0 || cell.unicode == ' '; }
+
+}  // namespace
+
 std::size_t lower_bound_bytes(const Picture& before, const Picture& after) {
   std::size_t n = 0;
   // Where the next written cell would go: the cursor, to begin with.
   int cur_row = before.cursor.row, cur_col = before.cursor.col;
   std::optional<std::uint8_t> pen;
-  const auto write = [&](const PtyHarness::Cell& cell) {
-    if (pen) n += sgr_length(*pen, cell.attr);
-    pen = cell.attr;
-    n += utf8_length(cell.unicode);
-  };
   for (int r = 1; r <= after.rows; ++r) {
     for (int c = 1; c <= after.cols; ++c) {
       if (same_cell(before.at(r, c), after.at(r, c))) continue;
+      const PtyHarness::Cell& cell = after.at(r, c);
+      // The run of cells like this one, unchanged ones between included,
+      // up to the last changed one: REP, ECH or EL may cover it whole.
+      int last = c;
+      for (int j = c + 1; j <= after.cols && same_cell(after.at(r, j), cell); ++j) {
+        if (!same_cell(before.at(r, j), after.at(r, j))) last = j;
+      }
       if (cur_row != r || cur_col != c) {
-        const std::uint8_t need = after.at(r, c).attr;
         std::size_t jump = move_length(cur_row, cur_col, r, c);
         if (cur_row == r && cur_col < c) {
           // Or rewrite the unchanged cells in between, pen changes included.
           std::size_t rewrite = 0;
           std::optional<std::uint8_t> p = pen;
           for (int g = cur_col; g < c; ++g) {
-            const auto& cell = after.at(r, g);
-            if (p) rewrite += sgr_length(*p, cell.attr);
-            p = cell.attr;
-            rewrite += utf8_length(cell.unicode);
+            const auto& between = after.at(r, g);
+            if (p) rewrite += sgr_length(*p, between.attr);
+            p = between.attr;
+            rewrite += glyph_length(between);
           }
-          const std::size_t via_jump = jump + (pen ? sgr_length(*pen, need) : 0);
-          if (rewrite + sgr_length(*p, need) < via_jump) {
+          const std::size_t via_jump = jump + (pen ? sgr_length(*pen, cell.attr) : 0);
+          if (rewrite + sgr_length(*p, cell.attr) < via_jump) {
             n += rewrite;
             pen = p;
             jump = 0;
@@ -117,9 +133,20 @@ std::size_t lower_bound_bytes(const Picture& before, const Picture& after) {
         }
         n += jump;
       }
-      write(after.at(r, c));
+      if (pen) n += sgr_length(*pen, cell.attr);
+      pen = cell.attr;
+      const auto k = static_cast<std::size_t>(last - c + 1);
+      const std::size_t g = glyph_length(cell);
+      std::size_t run = k * g;
+      if (k > 1) run = std::min(run, g + relative_length(static_cast<int>(k) - 1));  // REP
+      if (blank(cell)) {
+        run = std::min(run, relative_length(static_cast<int>(k)));  // ECH
+        if (last == after.cols) run = std::min<std::size_t>(run, 3);  // EL
+      }
+      n += run;
       cur_row = r;
-      cur_col = c + 1;
+      cur_col = last + 1;  // as if an erase had moved it too: a floor, not a plan
+      c = last;
     }
   }
   if (after.cursor.visible) n += move_length(cur_row, cur_col, after.cursor.row, after.cursor.col);
@@ -161,8 +188,12 @@ Spread spread(std::vector<double> sample) {
   std::sort(sample.begin(), sample.end());
   const std::size_t n = sample.size();
   s.median = n % 2 == 1 ? sample[n / 2] : (sample[n / 2 - 1] + sample[n / 2]) / 2;
-  const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(n)));
-  s.p99 = sample[std::max<std::size_t>(rank, 1) - 1];
+  const auto at = [&](double q) {
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(n)));
+    return sample[std::max<std::size_t>(rank, 1) - 1];
+  };
+  s.p90 = at(0.90);
+  s.p99 = at(0.99);
   return s;
 }
 

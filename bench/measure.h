@@ -48,10 +48,15 @@ Settled settle(PtyHarness& pty, Clock::time_point since, const std::function<boo
                std::chrono::milliseconds quiet, std::chrono::milliseconds timeout, bool need_output,
                Waiting waiting = Waiting::sleep);
 
-// The fewest bytes a writer needs to turn `before` into `after`, counted so:
+// A floor for the bytes any writer needs to turn `before` into `after`:
+// no encoder can do with fewer.  Counted so:
 //  - a cell has changed when its character or its colours differ;
-//  - the changed cells are written row by row, left to right, each as its
-//    character's UTF-8 bytes;
+//  - the changed cells are written row by row, left to right; a character
+//    costs its UTF-8 bytes, or one byte where the line-drawing set has it
+//    (the switches to that set and back cost nothing here);
+//  - a run of like cells (unchanged ones between included) costs the least
+//    of writing them all, one and REP, or, for blanks, ECH, or EL when the
+//    run reaches the row's end; the cursor is taken to be past the run;
 //  - moving to the next changed cell is free when the cursor is already
 //    there; otherwise it costs the shortest of CUP (CSI row;col H), the
 //    moves along a row (CR, backspaces, CHA, CUF/CUB), those down or up a
@@ -65,9 +70,9 @@ Settled settle(PtyHarness& pty, Clock::time_point since, const std::function<boo
 // No attribute reset at the end is counted: nothing needs one.
 std::size_t lower_bound_bytes(const Picture& before, const Picture& after);
 
-// Median and 99th percentile (nearest rank) of a sample, in its units.
+// Median, 90th and 99th percentile (nearest rank) of a sample, in its units.
 struct Spread {
-  double median = 0, p99 = 0;
+  double median = 0, p90 = 0, p99 = 0;
   std::size_t n = 0;
 };
 Spread spread(std::vector<double> sample);

@@ -49,14 +49,16 @@ const auto REVERSE = [] {
   return r;
 }();
 
-// Stand-ins for 0x80-0xFF; '\0' where the line-drawing set covers it.
+// Stand-ins for 0x80-0xFF.  Lines keep their kind: a single horizontal line
+// is '-', a double one '=' (the drills draw minus and equals with them),
+// corners and junctions '+', blocks and shades '#'.
 constexpr char HIGH_ASCII[129] =
     "CueaaaaceeeiiiAA"   // 80
     "EaAooouuyOUcLYPf"   // 90
     "aiounNao?--24!<>"   // A0
-    "################"   // B0 (line drawing)
-    "################"   // C0
-    "################"   // D0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
     "aBgpSsmtPTOd8pen"   // E0
     "=+><()/=o..Vn2# ";  // F0
 
@@ -74,6 +76,37 @@ char cp437_to_ascii(std::uint8_t c) {
   constexpr char low[33] = " @@vvcs*#o#mf/%*><|!PS_|^v><L-^v";
   if (c < 0x20) return low[c];
   return '^';  // 0x7F, the house
+}
+
+char cp437_line_drawing(std::uint8_t c) {
+  switch (c) {
+    case 0xB3: case 0xBA: return 'x';
+    case 0xC4: return 'q';  // not 0xCD: a double line is '=', not a minus
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return 'l';
+    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return 'k';
+    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return 'm';
+    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return 'j';
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return 't';
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return 'u';
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';
+    case 0xC5: case 0xCE: case 0xD8: case 0xD7: return 'n';
+    case 0xB0: case 0xB1: case 0xB2: return 'a';
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return '0';
+    case 0xF8: return 'f';
+    case 0xF1: return 'g';
+    case 0xF2: return 'z';
+    case 0xF3: return 'y';
+    case 0xE3: return '{';
+    case 0x9C: return '}';
+    case 0x07: case 0xF9: case 0xFA: return '~';
+    case 0x04: return '`';
+    case 0x18: case 0x1E: return '-';
+    case 0x19: case 0x1F: return '.';
+    case 0x1A: case 0x10: return '+';
+    case 0x1B: case 0x11: return ',';
+    default: return '\0';
+  }
 }
 
 }  // namespace sumwise::platform::terminal

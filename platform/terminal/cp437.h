@@ -17,8 +17,13 @@ extern const std::array<char32_t, 256> CP437_TO_UNICODE;
 std::optional<std::uint8_t> unicode_to_cp437(char32_t c);
 
 // A plain ASCII stand-in for a code page 437 byte, for terminals that cannot
-// show Unicode: box and block characters are not covered here (the display
-// draws those with the terminal's line-drawing set).
+// show Unicode.  It keeps the character's meaning: the double line is '=',
+// the single one '-'.
 char cp437_to_ascii(std::uint8_t c);
+
+// The line-drawing glyph that shows a code page 437 byte, by its VT100 name
+// (the letters of terminfo's acsc: 'q' a horizontal line, 'l' a corner...),
+// or '\0' where the plain stand-in says more (the double line, letters).
+char cp437_line_drawing(std::uint8_t c);
 
 }  // namespace sumwise::platform::terminal

@@ -1,9 +1,5 @@
 #include "platform/terminal/terminal.h"
 
-// clang-format off
-#include <curses.h>
-#include <term.h>
-// clang-format on
 #include <fcntl.h>
 #include <langinfo.h>
 #include <linux/kd.h>
@@ -12,18 +8,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-
-#include "platform/terminal/cp437.h"
-
-// term.h defines these as macros over cur_term; they collide with our names.
-#undef lines
-#undef columns
-#undef tone
+#include <utility>
 
 namespace sumwise::platform::terminal {
 
@@ -31,26 +23,53 @@ namespace {
 
 // What the signal handlers share with the rest: they may only touch these.
 int g_pipe[2] = {-1, -1};
+int g_out = -1;                           // the terminal, opened anew without blocking
 volatile std::sig_atomic_t g_stop = 0;    // first stop signal received
 volatile std::sig_atomic_t g_active = 0;  // the terminal is ours and needs restoring
 termios g_saved{};
-// The bytes that give the terminal back, ready for write(2) from a handler.
-char g_reset[1024];
-volatile std::sig_atomic_t g_reset_len = 0;
+// The bytes that give the terminal back, made ahead of time for a handler;
+// swapped only with every signal blocked.
+char* g_leave = nullptr;
+std::size_t g_leave_len = 0;
 
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Faults: always ours to catch, to restore before the report or the core.
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+// The rest whose default ends the process (and the real-time ones, below).
+constexpr int OTHER_FATAL_SIGNALS[] = {SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE, SIGXFSZ, SIGXCPU,
+                                       SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR};
 constexpr int NOTE_SIGNALS[] = {SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction g_old[NSIG];
+bool g_installed[NSIG];
 
-void write_all(int fd, const char* p, std::size_t n) {
+// Writes it all unless a stop comes first (or, from a handler, the terminal
+// takes nothing for `patience_ms`).  The descriptor never blocks, so a
+// terminal that has stopped reading cannot hold the program.
+bool write_all(const char* p, std::size_t n, int patience_ms, bool give_up_on_stop) {
   while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
+    const ssize_t w = ::write(g_out, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      continue;
+    }
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<std::size_t>(w);
+    if (w < 0 && errno != EAGAIN) return false;
+    if (give_up_on_stop && g_stop != 0) return false;
+    pollfd fds[2] = {{g_out, POLLOUT, 0}, {g_pipe[0], POLLIN, 0}};
+    const int r = poll(fds, give_up_on_stop && g_pipe[0] >= 0 ? 2 : 1, patience_ms);
+    if (r == 0) return false;
+    if (give_up_on_stop && g_stop != 0) return false;
+    if (r > 0 && (fds[0].revents & POLLOUT) == 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      return false;
+    }
+    // Only the pipe woke us: it is read elsewhere, so wait on the terminal alone.
+    if (r > 0 && (fds[0].revents & POLLOUT) == 0) {
+      pollfd out{g_out, POLLOUT, 0};
+      if (poll(&out, 1, patience_ms) == 0) return false;
+    }
   }
+  return true;
 }
 
 void notify(int sig) {
@@ -70,11 +89,11 @@ extern "C" void on_note(int sig) { notify(sig); }
 void restore_from_handler() {
   if (g_active == 0) return;
   g_active = 0;
-  write_all(STDOUT_FILENO, g_reset, static_cast<std::size_t>(g_reset_len));
+  write_all(g_leave, g_leave_len, 200, false);
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
 }
 
-extern "C" void on_crash(int sig, siginfo_t* info, void*) {
+extern "C" void on_fatal(int sig, siginfo_t* info, void*) {
   restore_from_handler();
   // Hand the signal to whoever had it before (the default action, or a
   // sanitizer's report).  A fault repeats by itself when we return; a sent
@@ -85,79 +104,99 @@ extern "C" void on_crash(int sig, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) raise(sig);
 }
 
-void install(int sig, void (*handler)(int)) {
+void install(int sig, void (*handler)(int), int flags) {
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = flags;
   sigaction(sig, &sa, &g_old[sig]);
+  g_installed[sig] = true;
+}
+
+void install_fatal(int sig, bool even_if_ignored) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &now);
+  // A signal the caller chose to ignore (nohup, a shell) stays ignored.
+  if (!even_if_ignored && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_sigaction = on_fatal;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
+  sigaction(sig, &sa, &g_old[sig]);
+  g_installed[sig] = true;
 }
 
 void install_handlers() {
-  for (const int s : STOP_SIGNALS) install(s, on_stop);
-  for (const int s : NOTE_SIGNALS) install(s, on_note);
-  for (const int s : CRASH_SIGNALS) {
-    struct sigaction sa {};
-    sa.sa_sigaction = on_crash;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
-    sigaction(s, &sa, &g_old[s]);
-  }
+  // No SA_RESTART: a stop must break off a write to a terminal that is not reading.
+  for (const int s : STOP_SIGNALS) install(s, on_stop, 0);
+  for (const int s : NOTE_SIGNALS) install(s, on_note, SA_RESTART);
+  for (const int s : CRASH_SIGNALS) install_fatal(s, true);
+  for (const int s : OTHER_FATAL_SIGNALS) install_fatal(s, false);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_fatal(s, false);
 }
 
 void uninstall_handlers() {
-  for (const int s : STOP_SIGNALS) sigaction(s, &g_old[s], nullptr);
-  for (const int s : NOTE_SIGNALS) sigaction(s, &g_old[s], nullptr);
-  for (const int s : CRASH_SIGNALS) sigaction(s, &g_old[s], nullptr);
-}
-
-std::string cap(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
-}
-
-// Code page 437's colour numbers run blue-green-red, curses' red-green-blue.
-constexpr int swap_rb(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2); }
-
-chtype line_drawing(std::uint8_t c) {
-  switch (c) {
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
-    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return ACS_URCORNER;
-    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return ACS_LLCORNER;
-    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return ACS_LRCORNER;
-    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
-    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
-    case 0xC5: case 0xCE: case 0xD8: case 0xD7: return ACS_PLUS;
-    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return ACS_BLOCK;
-    case 0xF8: return ACS_DEGREE;
-    case 0xF1: return ACS_PLMINUS;
-    case 0xF2: return ACS_GEQUAL;
-    case 0xF3: return ACS_LEQUAL;
-    case 0xE3: return ACS_PI;
-    case 0x9C: return ACS_STERLING;
-    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
-    case 0x04: return ACS_DIAMOND;
-    case 0x18: case 0x1E: return ACS_UARROW;
-    case 0x19: case 0x1F: return ACS_DARROW;
-    case 0x1A: case 0x10: return ACS_RARROW;
-    case 0x1B: case 0x11: return ACS_LARROW;
-    default: return 0;
+  for (int s = 1; s < NSIG; ++s) {
+    if (g_installed[s]) sigaction(s, &g_old[s], nullptr);
+    g_installed[s] = false;
   }
+}
+
+// The handlers' copy of the way out.
+void set_leave_bytes(const std::string& bytes) {
+  char* fresh = new char[bytes.size() + 1];
+  std::memcpy(fresh, bytes.data(), bytes.size());
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  char* stale = std::exchange(g_leave, fresh);
+  g_leave_len = bytes.size();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  delete[] stale;
+}
+
+void free_leave_bytes() {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  char* stale = std::exchange(g_leave, nullptr);
+  g_leave_len = 0;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  delete[] stale;
+}
+
+// Our own way to the terminal, so that not blocking on it changes nothing
+// for the shell that shares the standard output's file description.
+int open_output() {
+  const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0 && isatty(fd) != 0) return fd;
+  if (fd >= 0) ::close(fd);
+  if (const char* name = ttyname(STDOUT_FILENO)) {
+    const int tty = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (tty >= 0) return tty;
+  }
+  return -1;
 }
 
 bool starts_with(const char* s, std::string_view prefix) {
   return s != nullptr && std::string_view(s).substr(0, prefix.size()) == prefix;
 }
 
-}  // namespace
+// The terminal's size as the kernel has it; terminfo's (bounded) where the
+// kernel says 0.
+std::pair<int, int> window_size(const TerminfoEntry& entry) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
+  const auto number = [&](const char* name, int fallback) {
+    const auto it = entry.numbers.find(name);
+    return it == entry.numbers.end() || it->second <= 0 ? fallback : std::min(it->second, 1000);
+  };
+  return {number("lines", 24), number("cols", 80)};
+}
 
-void Terminal::ScreenDeleter::operator()(void* screen) const { delscreen(static_cast<SCREEN*>(screen)); }
+constexpr const char* MOUSE_OFF = "\x1b[?1000;1002;1003;1005;1006;1015l";
+
+}  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   std::unique_ptr<Terminal> t(new Terminal());
@@ -175,79 +214,22 @@ bool Terminal::start(std::string& error) {
     error = "TERM is not set, so the terminal type is not known";
     return false;
   }
-  {
-    int err = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
-      error = err == -1 ? "the terminfo database cannot be found"
-                        : "terminal type '" + std::string(term) + "' is not known to terminfo";
-      return false;
-    }
-    const bool addressable = !cap("cup").empty();
-    del_curterm(cur_term);
-    if (!addressable) {
-      error = "terminal type '" + std::string(term) + "' cannot move the cursor";
-      return false;
-    }
-  }
+  // Everything of terminfo is read and checked before the first byte.
+  auto entry = read_terminfo(term, error);
+  if (!entry) return false;
+  entry_ = std::move(*entry);
 
-  std::setlocale(LC_ALL, "");
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  decoder_ = KeyDecoder(utf8_);
-  if (tcgetattr(STDIN_FILENO, &g_saved) != 0) {
-    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
-    return false;
-  }
-  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return false;
-  }
-  g_stop = 0;
-  // Before curses starts, so that it leaves these signals to us.
-  install_handlers();
-
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    uninstall_handlers();
-    error = "cannot start curses on terminal type '" + std::string(term) + "'";
-    return false;
-  }
-  screen_.reset(screen);
-  open_ = true;
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);  // we decode the keys ourselves
-  intrflush(stdscr, FALSE);
-  typeahead(-1);          // never cut an update short because keys are waiting
-  if (has_colors()) {
-    start_color();
-    colour_ = true;
-    colours_ = COLORS;
-  }
-
-  linux_console_ = starts_with(term, "linux") && [] {
+  std::setlocale(LC_CTYPE, "");  // only the character set is looked at
+  setting_.term = term;
+  setting_.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setting_.linux_console = starts_with(term, "linux") && [] {
     char type = 0;
     return ioctl(STDOUT_FILENO, KDGKBTYPE, &type) == 0;
   }();
-  decscusr_ = !linux_console_ &&
-              (!cap("Ss").empty() || starts_with(term, "xterm") || starts_with(term, "tmux") ||
-               starts_with(term, "kitty") || starts_with(term, "foot") || starts_with(term, "alacritty") ||
-               starts_with(term, "vte") || starts_with(term, "gnome") || starts_with(term, "rxvt-unicode"));
-  has_altscreen_ = !cap("smcup").empty();
-  other_keys_ = !linux_console_;
-  load_terminfo_keys();
+  setting_.xterm = std::getenv("XTERM_VERSION") != nullptr;
+  f_ = detect(setting_, entry_, answers_);
 
-  refit();
-  refresh();  // the first update: enters the alternate screen, clears it
-  build_mode_strings();
-  out(enter_modes_);
-  g_active = 1;
-  query_keyboard();
-  redraw_all();
-  return true;
-}
-
-void Terminal::load_terminfo_keys() {
+  decoder_ = KeyDecoder(setting_.utf8);
   using namespace keys;
   const std::pair<const char*, KeyCode> names[] = {
       {"kcuu1", UP},          {"kcud1", DOWN},         {"kcub1", LEFT},       {"kcuf1", RIGHT},
@@ -256,71 +238,151 @@ void Terminal::load_terminfo_keys() {
       {"kLFT5", CTRL_LEFT},   {"kRIT5", CTRL_RIGHT},   {"kHOM5", CTRL_HOME},  {"kEND5", CTRL_END},
       {"kPRV5", CTRL_PGUP},   {"kNXT5", CTRL_PGDN},
   };
-  for (const auto& [name, code] : names) decoder_.add_sequence(cap(name), code);
-  for (int n = 1; n <= 12; ++n) decoder_.add_sequence(cap(("kf" + std::to_string(n)).c_str()), f(n));
-  if (starts_with(std::getenv("TERM"), "linux")) decoder_.add_linux_console_keys();
-}
+  const auto key_string = [&](const std::string& name) {
+    const auto it = entry_.strings.find(name);
+    return it == entry_.strings.end() ? std::string() : it->second;
+  };
+  for (const auto& [name, code] : names) decoder_.add_sequence(key_string(name), code);
+  for (int n = 1; n <= 12; ++n) decoder_.add_sequence(key_string("kf" + std::to_string(n)), f(n));
+  if (setting_.linux_console) decoder_.add_linux_console_keys();
 
-void Terminal::build_mode_strings() {
-  enter_modes_ = cap("smkx");  // keypad transmit: + - * Enter on the keypad are told apart
-  if (other_keys_) enter_modes_ += "\x1b[>4;1m";  // modifyOtherKeys 1
-  if (kitty_) enter_modes_ += "\x1b[>1u";         // push keyboard flags: disambiguate
-
-  leave_modes_.clear();
-  if (kitty_) leave_modes_ += "\x1b[<u";
-  if (other_keys_) leave_modes_ += "\x1b[>4m";  // back to the terminal's own setting
-  leave_modes_ += cap("rmkx");
-  if (decscusr_) leave_modes_ += "\x1b[0 q";
-  if (linux_console_) leave_modes_ += "\x1b[?0c";
-  leave_modes_ += cap("cnorm");
-  leave_modes_ += cap("sgr0");
-
-  // For a handler: all of the above and the way off the alternate screen;
-  // without one, a cleared screen and the cursor on the bottom line.
-  std::string reset = leave_modes_;
-  if (has_altscreen_) {
-    reset += cap("rmcup");
-  } else {
-    reset += cap("clear");
-    if (const std::string cup = cap("cup"); !cup.empty()) reset += tparm(cup.c_str(), lines_ - 1, 0);
+  if (tcgetattr(STDIN_FILENO, &g_saved) != 0) {
+    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
   }
-  const std::size_t n = std::min(reset.size(), sizeof g_reset);
-  g_reset_len = 0;
-  std::memcpy(g_reset, reset.data(), n);
-  g_reset_len = static_cast<std::sig_atomic_t>(n);
+  // The erase character is what the Backspace key sends; the other of BS
+  // and DEL is then Ctrl-Backspace.
+  decoder_.set_backspace(g_saved.c_cc[VERASE]);
+  g_out = open_output();
+  if (g_out < 0) {
+    error = "cannot open the terminal for writing";
+    return false;
+  }
+  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    ::close(g_out);
+    g_out = -1;
+    return false;
+  }
+  g_stop = 0;
+  open_ = true;
+  refit();
+  install_handlers();
+  enter();
+  if (f_.queries) {
+    // Keyboard protocol, synchronized output, the cursor's own style; the
+    // device attributes, which every terminal answers, say the rest are in.
+    std::string q = "\x1b[?u\x1b[?2026$p";
+    if (f_.cursor_shapes == CursorShapes::decscusr) q += "\x1bP$q q\x1b\\";
+    q += "\x1b[c";
+    send(q);
+    queried_ = true;
+  }
+  return true;
 }
 
-void Terminal::query_keyboard() {
-  if (linux_console_) return;  // it knows neither query
-  // Ask for the keyboard-protocol flags (and primary device attributes,
-  // which every terminal answers).  The answer is taken whenever it comes,
-  // so the first screen is not held back by a round trip.
-  out("\x1b[?u\x1b[c");
+// ---------------------------------------------------------------- in and out
+
+void Terminal::enter() {
+  termios raw = g_saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  entered_ = true;
+  kitty_pushed_ = f_.kitty_keyboard;
+  arm_restore();  // before the first byte that changes anything
+  g_active = 1;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+
+  std::string in = f_.alt_screen_on;
+  in += f_.keypad_on;
+  in += MOUSE_OFF;  // an earlier program may have left it on
+  if (f_.other_keys != 0) in += "\x1b[>4;" + std::to_string(f_.other_keys) + "m";
+  if (kitty_pushed_) in += "\x1b[>1u";  // push keyboard flags: disambiguate
+  in += f_.line_drawing_enable;
+  in += f_.cursor_hide;
+  shown_ = Shown{};
+  shown_.cursor = CursorShape::hidden;
+  // Out with the next frame, in its one write.
+  held_ += in;
+  unsent_enter_ = true;
 }
 
-void Terminal::take_keyboard_answer() {
-  if (kitty_ || !decoder_.keyboard_flags().has_value()) return;
-  kitty_ = true;
-  out("\x1b[>1u");
-  build_mode_strings();
+std::string Terminal::leave_sequence() const {
+  std::string out = f_.line_drawing_off;
+  if (kitty_pushed_) out += "\x1b[<u";
+  if (f_.other_keys != 0) out += "\x1b[>4m";  // back to the terminal's own setting
+  out += f_.keypad_off;
+  out += "\x1b[m";
+  if (!f_.alt_screen_off.empty()) {
+    out += f_.alt_screen_off;
+  } else {
+    // No screen of its own to leave: a clear one, the cursor on its last line.
+    out += "\x1b[H\x1b[2J\x1b[" + std::to_string(layout_.term_rows) + "H";
+  }
+  // The cursor last: leaving the alternate screen may restore a saved one.
+  if (f_.cursor_shapes == CursorShapes::decscusr) out += "\x1b[" + std::to_string(f_.cursor_style.value_or(0)) + " q";
+  if (f_.cursor_shapes == CursorShapes::linux_console) out += "\x1b[?0c";
+  out += f_.cursor_show;
+  return out;
+}
+
+void Terminal::arm_restore() { set_leave_bytes(leave_sequence()); }
+
+void Terminal::leave() {
+  if (!entered_) return;
+  entered_ = false;
+  std::string out = std::exchange(held_, {});
+  // The way in never went out: there is nothing on the terminal to undo.
+  if (!unsent_enter_) {
+    out += leave_sequence();
+    if (g_out >= 0) write_all(out.data(), out.size(), stopping() ? 200 : 2000, false);
+  }
+  unsent_enter_ = false;
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+  g_active = 0;
+}
+
+void Terminal::send(std::string bytes) {
+  held_ += bytes;
+  // Before the first frame the bytes wait for it, so that it all goes in one write.
+  if (have_frame_) flush();
+}
+
+void Terminal::flush() {
+  if (held_.empty()) return;
+  const std::string out = std::exchange(held_, {});
+  if (stopping()) return;
+  unsent_enter_ = false;
+  if (!write_all(out.data(), out.size(), -1, true)) {
+    // Broken off: the terminal holds part of it, so nothing of it is known.
+    shown_ = Shown{};
+  }
 }
 
 Terminal::~Terminal() { close(); }
 
 void Terminal::close() {
   if (!open_) return;
-  open_ = false;
-  g_active = 0;
-  if (!has_altscreen_) {
-    werase(stdscr);
-    wnoutrefresh(stdscr);
-    doupdate();
+  // The answer to the start-up queries must not reach whoever reads the
+  // terminal next: wait for it, within a bound, and let the decoder take it.
+  if (queried_ && entered_ && have_frame_ && !input_ended_) {
+    const Millis until = monotonic_now() + ANSWER_WAIT;
+    while (!decoder_.saw_device_attributes() && !input_ended_) {
+      const Millis now = monotonic_now();
+      if (now >= until) break;
+      wait_input(static_cast<int>((until - now).count()));
+      while (decoder_.next(monotonic_now())) {
+      }
+    }
   }
-  out(leave_modes_);
-  endwin();  // leaves the alternate screen, or puts the cursor bottom-left
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
-  screen_.reset();
+  leave();
+  open_ = false;
   uninstall_handlers();
+  free_leave_bytes();
   // After a hang-up the kernel may send SIGHUP more than once (to us as the
   // session's leader and as its foreground group), and one may still be on
   // its way: the run has already ended for that reason, so none must kill us.
@@ -329,130 +391,34 @@ void Terminal::close() {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
+  if (g_out >= 0) ::close(g_out);
+  g_out = -1;
 }
 
 int Terminal::stop_signal() const { return stop_ != 0 ? stop_ : static_cast<int>(g_stop); }
 
 bool Terminal::stopping() const { return stop_signal() != 0; }
 
-void Terminal::out(std::string_view bytes) const { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
-
 // ---------------------------------------------------------------- display
 
 void Terminal::refit() {
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != ::COLS)) {
-    resizeterm(ws.ws_row, ws.ws_col);
-  }
-  lines_ = ::LINES;
-  cols_ = ::COLS;
-  fits_ = lines_ >= ROWS && cols_ >= platform::COLS;
-  top_ = fits_ ? (lines_ - ROWS) / 2 : 0;
-  left_ = fits_ ? (cols_ - platform::COLS) / 2 : 0;
-}
-
-void Terminal::redraw_all() {
-  werase(stdscr);
-  clearok(curscr, TRUE);  // the terminal's contents are unknown: repaint it all
-  drawn_valid_ = false;
-  notice_drawn_ = false;
-  shown_shape_.reset();
-  draw();
+  const auto [rows, cols] = window_size(entry_);
+  const Layout fresh = layout_for(rows, cols);
+  if (fresh != layout_) shown_.valid = false;
+  layout_ = fresh;
 }
 
 void Terminal::present(const Cells& cells, const Cursor& cursor) {
   cells_ = cells;
   cursor_ = cursor;
-  if (open_) draw();
+  have_frame_ = true;
+  if (open_ && entered_) draw();
 }
 
 void Terminal::draw() {
-  if (!fits_) {
-    draw_notice();
-    return;
-  }
-  for (int r = 0; r < ROWS; ++r) {
-    for (int c = 0; c < platform::COLS; ++c) {
-      const std::size_t i = cell_index(r + 1, c + 1);
-      if (drawn_valid_ && drawn_[i] == cells_[i]) continue;
-      put_cell(top_ + r, left_ + c, cells_[i]);
-    }
-  }
-  drawn_ = cells_;
-  drawn_valid_ = true;
-  const bool visible = cursor_.shape != CursorShape::hidden && cursor_.row >= 1 && cursor_.row <= ROWS &&
-                       cursor_.col >= 1 && cursor_.col <= platform::COLS;
-  if (visible) wmove(stdscr, top_ + cursor_.row - 1, left_ + cursor_.col - 1);
-  const CursorShape shape = visible ? cursor_.shape : CursorShape::hidden;
-  const bool shape_changed = shown_shape_ != shape;
-  if (shape_changed) curs_set(visible ? 1 : 0);
-  leaveok(stdscr, visible ? FALSE : TRUE);
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (shape_changed) apply_cursor_shape(shape);
-}
-
-void Terminal::apply_cursor_shape(CursorShape shape) {
-  shown_shape_ = shape;
-  if (shape == CursorShape::hidden) return;
-  const bool block = shape == CursorShape::block;
-  if (linux_console_) out(block ? "\x1b[?8c" : "\x1b[?2c");
-  else if (decscusr_) out(block ? "\x1b[2 q" : "\x1b[4 q");  // steady
-}
-
-void Terminal::draw_notice() {
-  if (notice_drawn_) return;
-  notice_drawn_ = true;
-  drawn_valid_ = false;
-  werase(stdscr);
-  const std::string text = "Please make this window at least 80 x 25.";
-  const int n = std::min(static_cast<int>(text.size()), cols_);
-  wattrset(stdscr, A_NORMAL);
-  mvwaddnstr(stdscr, lines_ / 2, std::max(0, (cols_ - n) / 2), text.c_str(), n);
-  curs_set(0);
-  shown_shape_ = CursorShape::hidden;
-  leaveok(stdscr, TRUE);
-  wnoutrefresh(stdscr);
-  doupdate();
-}
-
-short Terminal::pair_for(int fg, int bg) {
-  // Every combination gets a pair of its own, white on black too: pair 0
-  // is the terminal's default colours, which may be anything.
-  const int key = fg * 8 + bg;
-  if (pairs_[static_cast<std::size_t>(key)] == 0) {
-    if (next_pair_ >= COLOR_PAIRS) return 0;  // out of pairs (64 at most on 8 colours)
-    init_pair(next_pair_, static_cast<short>(fg), static_cast<short>(bg));
-    pairs_[static_cast<std::size_t>(key)] = next_pair_++;
-  }
-  return pairs_[static_cast<std::size_t>(key)];
-}
-
-void Terminal::put_cell(int y, int x, Cell cell) {
-  const int fg = cell.attr & 0x0F;
-  const int bg = (cell.attr >> 4) & 0x07;
-  attr_t a = (cell.attr & 0x80) != 0 ? A_BLINK : A_NORMAL;
-  short pair = 0;
-  if (colour_ && colours_ >= 16) {
-    pair = pair_for(swap_rb(fg & 7) | (fg & 8), swap_rb(bg));
-  } else if (colour_) {
-    pair = pair_for(swap_rb(fg & 7), swap_rb(bg));
-    if ((fg & 8) != 0) a |= A_BOLD;
-  } else {
-    if (bg != 0) a |= A_REVERSE;
-    if ((fg & 8) != 0) a |= A_BOLD;
-  }
-  if (utf8_) {
-    const wchar_t wc[2] = {static_cast<wchar_t>(CP437_TO_UNICODE[cell.ch]), L'\0'};
-    cchar_t cc{};
-    setcchar(&cc, wc, a, pair, nullptr);
-    mvwadd_wch(stdscr, y, x, &cc);
-  } else {
-    chtype ch = line_drawing(cell.ch);
-    if (ch == 0) ch = static_cast<unsigned char>(cp437_to_ascii(cell.ch));
-    mvwaddch(stdscr, y, x, ch | a | static_cast<chtype>(COLOR_PAIR(pair)));
-  }
+  if (stopping() || !entered_) return;
+  held_ += encode(shown_, cells_, cursor_, f_, layout_);
+  flush();
 }
 
 // ---------------------------------------------------------------- input
@@ -473,7 +439,17 @@ void Terminal::wait_input(int timeout_ms) {
   } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     input_ended_ = true;
   }
-  decode_pending();
+}
+
+void Terminal::drain_input() {
+  // Bounded, so that a flood cannot keep the program here; decoded read by
+  // read, so that the decoder never holds more than one read's bytes.
+  for (int i = 0; i < 16 && !input_ended_ && !stopping(); ++i) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || (p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) break;
+    wait_input(0);
+    decode_pending();
+  }
 }
 
 void Terminal::decode_pending() {
@@ -487,60 +463,98 @@ void Terminal::decode_pending() {
       suspend();
       continue;
     }
-    pending_.push_back(*key);
+    if (pending_.size() < TYPEAHEAD) pending_.push_back(*key);
   }
-  take_keyboard_answer();
+  take_answers();
+}
+
+void Terminal::take_answers() {
+  Answers now;
+  now.device_attributes = decoder_.saw_device_attributes();
+  now.keyboard_flags = decoder_.keyboard_flags();
+  now.sync_mode = decoder_.mode_report(2026);
+  now.cursor_style = decoder_.cursor_style_report();
+  if (now.device_attributes == answers_.device_attributes && now.keyboard_flags == answers_.keyboard_flags &&
+      now.sync_mode == answers_.sync_mode && now.cursor_style == answers_.cursor_style) {
+    return;
+  }
+  answers_ = now;
+  f_ = detect(setting_, entry_, answers_);
+  if (entered_ && f_.kitty_keyboard && !kitty_pushed_) {
+    kitty_pushed_ = true;
+    arm_restore();
+    send("\x1b[>1u");
+  } else if (entered_) {
+    arm_restore();
+  }
 }
 
 void Terminal::handle_signals() {
-  bool resize = false, redraw = false, stop = false;
+  bool resize = false, resumed = false, stop = false;
   unsigned char buf[64];
   ssize_t n;
   while ((n = ::read(g_pipe[0], buf, sizeof buf)) > 0) {
     for (ssize_t i = 0; i < n; ++i) {
       if (buf[i] == SIGWINCH) resize = true;
-      else if (buf[i] == SIGCONT) redraw = true;
+      else if (buf[i] == SIGCONT) resumed = true;
       else if (buf[i] == SIGTSTP) stop = true;
     }
   }
+  if (stopping()) return;
   if (stop) {
     suspend();
-    return;  // it refits and redraws on the way back
+    return;
   }
-  if (resize || redraw) {
-    if (redraw) {
-      reset_prog_mode();  // whoever had the terminal meanwhile may have changed its modes
-      out(enter_modes_);
-    }
+  if (resumed && entered_) {
+    // Continued without our own stop: whoever had the terminal meanwhile may
+    // have changed it.  Out and in again keeps every push with its pop.
+    leave();
+    enter();
+  }
+  if (resize || resumed) {
     refit();
-    build_mode_strings();
-    redraw_all();
+    shown_.valid = false;  // a terminal may reflow or clear on a resize
+    arm_restore();
+    if (have_frame_) draw();
   }
 }
 
 void Terminal::suspend() {
-  g_active = 0;
-  out(leave_modes_);
-  endwin();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
-  raise(SIGSTOP);
-  // Continued.
-  reset_prog_mode();
+  // Whoever started us chose that we never stop.
+  if ((g_old[SIGTSTP].sa_flags & SA_SIGINFO) == 0 && g_old[SIGTSTP].sa_handler == SIG_IGN) return;
+  leave();
+  // Stop as the shell's job control expects: SIGTSTP with its default action
+  // to our process group.  Where no job control will continue us (an
+  // orphaned group) the kernel drops it, and the run simply goes on.
+  struct sigaction dfl {}, ours {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  kill(0, SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // Continued (or never stopped).  The SIGCONT this brought is this resume.
+  unsigned char buf[64];
+  bool resize = false;
+  ssize_t n;
+  while ((n = ::read(g_pipe[0], buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) resize = resize || buf[i] == SIGWINCH;
+  }
+  (void)resize;  // the size is read afresh below in any case
+  if (stopping()) return;
+  enter();
   refit();
-  build_mode_strings();
-  refresh();  // back onto the alternate screen
-  out(enter_modes_);
-  g_active = 1;
-  redraw_all();
+  arm_restore();
+  if (have_frame_) draw();
 }
 
 std::optional<keys::KeyCode> Terminal::read_key() {
   for (;;) {
     if (stopping()) return std::nullopt;
-    // A read can end inside a sequence.  Its rest may already be waiting
-    // while the keys before it are handed out; take it in now, so it is
-    // stamped near its arrival and not taken for a late, separate key.
-    if (!pending_.empty() && !decoder_.empty() && !input_ended_) wait_input(0);
+    // Whatever the terminal has sent already goes to the decoder first, so
+    // that it knows whether another key is waiting behind this one.
+    drain_input();
+    decode_pending();
+    if (stopping()) return std::nullopt;
     if (!pending_.empty()) {
       const keys::KeyCode k = pending_.front();
       pending_.pop_front();
@@ -554,7 +568,9 @@ std::optional<keys::KeyCode> Terminal::read_key() {
     }
     decoder_.waiting(monotonic_now());
     int timeout = -1;
-    if (const auto d = decoder_.deadline()) timeout = static_cast<int>(std::max<Millis::rep>(0, (*d - monotonic_now()).count()));
+    if (const auto d = decoder_.deadline()) {
+      timeout = static_cast<int>(std::max<Millis::rep>(0, (*d - monotonic_now()).count()));
+    }
     wait_input(timeout);
   }
 }
@@ -572,18 +588,19 @@ bool Terminal::sleep_until(Millis deadline) {
     // Bytes typed meanwhile are read with their arrival times and decoded
     // into the queue, but no key is handed out here.
     wait_input(static_cast<int>((deadline - now).count()));
+    decode_pending();
   }
 }
 
 // ---------------------------------------------------------------- sound, clocks
 
 void Terminal::tone(int hertz, Millis length) {
-  if (linux_console_) {
+  if (f_.linux_console) {
     // The console's bell takes a pitch and a length; set them around this
     // one bell and put the defaults back (the bell already sounding keeps its own).
-    out("\x1b[10;" + std::to_string(hertz) + "]\x1b[11;" + std::to_string(length.count()) + "]\a\x1b[10]\x1b[11]");
+    send("\x1b[10;" + std::to_string(hertz) + "]\x1b[11;" + std::to_string(length.count()) + "]\a\x1b[10]\x1b[11]");
   } else {
-    out("\a");
+    send("\a");
   }
 }
 

@@ -1,14 +1,16 @@
-// The real backend: the program's 80x25 display in a text terminal, through
-// ncursesw, and its keys decoded from the terminal's own bytes.
+// The real backend: the program's 80x25 display in a text terminal, drawn
+// with our own bytes (encoder.h) from what terminfo says the terminal has,
+// and its keys decoded from the terminal's own bytes.
 #pragma once
 
-#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/features.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace sumwise::platform::terminal {
@@ -30,6 +32,13 @@ class Terminal final : public Platform {
   // (also for a hang-up or the end of the input) or SIGQUIT; 0 while none.
   [[nodiscard]] int stop_signal() const;
 
+  // At most this many keys wait to be read; the rest are dropped, as the
+  // keyboard buffer of the PC the program was made for did.
+  static constexpr std::size_t TYPEAHEAD = 15;
+  // How long the end of a run waits for the answer to the start-up queries,
+  // so that it never reaches the shell.
+  static constexpr Millis ANSWER_WAIT{500};
+
   // Platform
   void present(const Cells& cells, const Cursor& cursor) override;
   std::optional<keys::KeyCode> read_key() override;
@@ -42,56 +51,48 @@ class Terminal final : public Platform {
  private:
   Terminal() = default;
   bool start(std::string& error);
-  void query_keyboard();
-  void take_keyboard_answer();  // turns the keyboard protocol on once the terminal has said it has it
-  void load_terminfo_keys();
-  void build_mode_strings();
-  void out(std::string_view bytes) const;
+
+  // The one way in and the one way out, for start, end, Ctrl-Z, resume and
+  // (made ahead of time) the signal handlers.
+  void enter();
+  void leave();
+  [[nodiscard]] std::string leave_sequence() const;
+  void arm_restore();
+
+  // Writes now, or keeps the bytes for the next frame's one write.
+  void send(std::string bytes);
+  void flush();
 
   // Waits at most timeout_ms (-1: no limit) for input or a signal, then
-  // decodes whatever is complete into pending_.
+  // takes in what came.
   void wait_input(int timeout_ms);
+  // Takes in all the input already there, without waiting.
+  void drain_input();
   void decode_pending();
+  void take_answers();
   void handle_signals();
   void suspend();
   void refit();
-  void redraw_all();
   void draw();
-  void draw_notice();
-  void put_cell(int y, int x, Cell cell);
-  short pair_for(int fg, int bg);
-  void apply_cursor_shape(CursorShape shape);
   [[nodiscard]] bool stopping() const;
 
-  struct ScreenDeleter {
-    void operator()(void* screen) const;
-  };
-  std::unique_ptr<void, ScreenDeleter> screen_;
   bool open_ = false;
+  bool entered_ = false;
+  bool queried_ = false;
+  bool kitty_pushed_ = false;
+  bool unsent_enter_ = false;  // the way in waits in held_ for the next frame
+
+  Setting setting_;
+  TerminfoEntry entry_;
+  Answers answers_;
+  Features f_;
 
   Cells cells_{};
   Cursor cursor_{};
-  Cells drawn_{};  // what the curses window holds at the display's place
-  bool drawn_valid_ = false;
-  bool notice_drawn_ = false;
-  std::optional<CursorShape> shown_shape_;
-
-  int lines_ = 0, cols_ = 0, top_ = 0, left_ = 0;
-  bool fits_ = false;
-
-  bool utf8_ = true;
-  bool colour_ = false;
-  int colours_ = 0;
-  std::array<short, 128> pairs_{};  // 0: not allocated yet
-  short next_pair_ = 1;
-
-  bool linux_console_ = false;
-  bool decscusr_ = false;
-  bool has_altscreen_ = false;
-  bool kitty_ = false;
-  bool other_keys_ = false;
-  std::string enter_modes_;
-  std::string leave_modes_;
+  bool have_frame_ = false;
+  Shown shown_;
+  Layout layout_;
+  std::string held_;  // bytes for the next write
 
   KeyDecoder decoder_;
   std::deque<keys::KeyCode> pending_;

@@ -5,12 +5,20 @@
 // that passes.  Every wait polls against a generous deadline.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -167,36 +175,32 @@ class Faults : public ::testing::Test {
   Clock::time_point started_;
 };
 
-TEST_F(Faults, TenThousandKeysAtOnceAreAllTaken) {
+TEST_F(Faults, TenThousandKeysAtOnceAreCutToWhatMayWaitAndTheRunGoesOn) {
   // Every key a three-byte sequence, so the terminal's reads (4 KiB at most)
   // end inside sequences while the program is still busy with the keys
-  // before them.  9,998 Shift-Tabs step the title menu back round to
-  // Multiply; Enter twice then shows the multiplication drill, which comes
-  // only after every key before it.  An Esc taken alone would have left.
+  // before them.  At most 15 keys wait (the rest are dropped), so the flood
+  // is over soon; where it leaves the menus depends on the reads.
   std::string keys;
   for (int i = 0; i < 9998; ++i) keys += "\x1b[Z";
   keys += "\r\r";
   busy_by_design_ = true;
   const auto sent = Clock::now();
   pty->send(keys);
-  // Ten thousand redraws take a while under the sanitizers on a loaded machine.
-  ASSERT_TRUE(pty->wait_until(
-      [&] {
-        const platform::Cells cells = display_of(*pty);
-        const drills::Operation* op = testing::drill_on_display(cells);
-        return (op == &drills::MULTIPLY_DRILL && posed(cells, *op).has_value()) || !pty->running();
-      },
-      std::chrono::seconds(60)))
+  // It settles: the dropped keys cost a little time, then it waits again.
+  ASSERT_TRUE(pty->wait_until([&] { return busy_ratio_over(std::chrono::milliseconds(300)) < SPIN_RATIO; },
+                              std::chrono::seconds(60)))
       << pty->dump();
-  ASSERT_TRUE(pty->running()) << "ended before the last key";
-  std::printf("10000 keys taken in %.2f s\n", Seconds(Clock::now() - sent).count());
-  // Then it waits without spinning, and still answers: one problem right.
-  EXPECT_LT(busy_ratio_over(std::chrono::milliseconds(500)), SPIN_RATIO);
-  answer_right_and_wait_for_the_pause(drills::MULTIPLY_DRILL);
-  ASSERT_TRUE(pty->wait_until([&] { return pty->text(22, 52, 54) == "  1" && pty->text(22, 63, 65) == "  1"; }))
-      << pty->dump();
-  // Out of the drill (after its final score), the level window and the title.
-  leave_to_the_shell("\x1b\x1b\x1b");
+  ASSERT_TRUE(pty->running()) << "a flood of Shift-Tab and Enter does not end the run";
+  std::printf("10000 keys over in %.2f s\n", Seconds(Clock::now() - sent).count());
+  // Esc leaves whatever screen it is on.
+  for (int i = 0; i < 6 && pty->running(); ++i) {
+    pty->send("\x1b");
+    pty->wait_until([&] { return !pty->running(); }, std::chrono::milliseconds(1500));
+  }
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running after six Esc";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  expect_restored();
 }
 
 TEST_F(Faults, ResizeStormEndsWithTheScreenExactlyRight) {
@@ -272,6 +276,242 @@ TEST_F(Faults, HangUpInAPauseEndsIt) {
   EXPECT_TRUE(WIFEXITED(*status)) << *status;
   EXPECT_LT(Seconds(Clock::now() - hung_up).count(), 10.0);
   expect_no_spinning();
+}
+
+// The status as a shell reports it: the exit status, or 128 + the signal.
+int shell_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+struct Fatal {
+  std::string name;
+  int signal;
+  bool sanitizer_reports = false;  // a sanitizer's report then ends the run its own way
+};
+
+void PrintTo(const Fatal& f, std::ostream* os) { *os << f.name; }
+
+std::vector<Fatal> fatal_signals() {
+  std::vector<Fatal> v = {
+      {"HUP", SIGHUP},     {"INT", SIGINT},         {"QUIT", SIGQUIT},     {"ILL", SIGILL},
+      {"TRAP", SIGTRAP},   {"ABRT", SIGABRT},       {"BUS", SIGBUS, true}, {"FPE", SIGFPE, true},
+      {"USR1", SIGUSR1},   {"SEGV", SIGSEGV, true}, {"USR2", SIGUSR2},     {"PIPE", SIGPIPE},
+      {"ALRM", SIGALRM},   {"TERM", SIGTERM},       {"STKFLT", SIGSTKFLT}, {"XCPU", SIGXCPU},
+      {"XFSZ", SIGXFSZ},   {"VTALRM", SIGVTALRM},   {"PROF", SIGPROF},     {"IO", SIGIO},
+      {"PWR", SIGPWR},     {"SYS", SIGSYS},
+  };
+  v.push_back({"RTMIN", SIGRTMIN});
+  v.push_back({"RTMIN5", SIGRTMIN + 5});
+  v.push_back({"RTMAX", SIGRTMAX});
+  return v;
+}
+
+class FatalSignal : public Faults, public ::testing::WithParamInterface<Fatal> {};
+
+TEST_P(FatalSignal, RestoresTheTerminalThenEndsWithItsStatus) {
+  const Fatal& f = GetParam();
+  choose_and_wait_for_the_level_window("\r");
+  pty->signal(f.signal);
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running after the signal";
+  // A sanitizer's report is printed on the shell's screen, over its text.
+  const bool reported = SANITIZED && f.sanitizer_reports;
+  expect_restored(!reported);
+  if (!reported) {
+    EXPECT_EQ(shell_status(*status), 128 + f.signal) << *status;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FatalSignal, ::testing::ValuesIn(fatal_signals()),
+                         [](const ::testing::TestParamInfo<Fatal>& p) { return p.param.name; });
+
+TEST_F(Faults, CtrlZWithNoJobControlThenEscLeaves) {
+  // The harness's child leads a process group that no shell will continue,
+  // as under `xterm -e` or `script`.
+  pty->send("\x1a");
+  pty->wait_until([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(pty->running()) << "stopped or ended by Ctrl-Z";
+  EXPECT_TRUE(pty->wait_until([&] { return pty->alt_screen() && pty->text(25, 1, 80) == border_row(); }))
+      << pty->dump();
+  leave_to_the_shell("\x1b");
+}
+
+TEST_F(Faults, AStopEndsTheRunWhileTheTerminalIsNotReading) {
+  // Redraw after redraw piles up unread until the program's writes block.
+  for (int i = 0; i < 300; ++i) {
+    pty->signal(SIGWINCH);
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 2);
+  }
+  busy_by_design_ = true;
+  pty->signal(SIGTERM);
+  const auto status = pty->wait_exit_unread(std::chrono::seconds(3));
+  ASSERT_TRUE(status) << "held by the stalled terminal";
+  EXPECT_EQ(shell_status(*status), 128 + SIGTERM);
+  EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+}
+
+TEST_F(Faults, HugeWindowSizesAndBack) {
+  const std::pair<int, int> sizes[] = {{32768, 80}, {25, 32768}, {32768, 32768}, {65535, 65535}, {0, 0}, {1, 65535}};
+  for (const auto& [rows, cols] : sizes) {
+    pty->set_kernel_size(rows, cols);
+    pty->wait_until([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(pty->running()) << rows << " x " << cols;
+  }
+  pty->resize(25, 80);
+  ASSERT_TRUE(pty->wait_until([&] { return pty->text(25, 1, 80) == border_row() && pty->text(1, 1, 80) == border_row(); }))
+      << pty->dump();
+  leave_to_the_shell("\x1b");
+}
+
+TEST_F(Faults, TerminalRepliesTypedIntoADrillAreNotItsKeys) {
+  choose_and_wait_for_the_level_window("\r");
+  const drills::Operation* op = start_drill();
+  ASSERT_NE(op, nullptr);
+  std::string params;
+  for (int i = 0; i < 300; ++i) params += std::to_string(i % 10) + ";";
+  const std::string replies[] = {
+      "\x1b]11;rgb:0000/0000/0000\x1b\\",  // OSC colour reply
+      "\x1b]10;rgb:ffff/ffff/ffff\x07",
+      "\x1bP1$r0 q\x1b\\",                  // DCS reply
+      "\x1b[M !!",                          // X10 mouse report
+      "\x1b[<0;17;5M",                       // SGR mouse report
+      "\x1b[" + params + "1m",                // 300 parameters
+      "\x1b_Gi=1;OK\x1b\\",                 // APC
+  };
+  for (const auto& r : replies) pty->send(r);
+  answer_right_and_wait_for_the_pause(*op);
+  // Right at the first try: one out of one.
+  ASSERT_TRUE(pty->wait_until([&] { return pty->text(22, 52, 54) == "  1" && pty->text(22, 63, 65) == "  1"; }))
+      << pty->dump();
+  leave_to_the_shell("\x1b\x1b\x1b");
+}
+
+// Runs the program on a terminal type of its own making and ends it; every
+// way it can go (refused, ended by Esc, crashed) leaves the terminal as it was.
+class HostileTerminfo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/sumwise-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Compiles a terminfo source into our directory.
+  void compile(const std::string& source) {
+    const std::string file = dir_ + "/entry.src";
+    std::ofstream(file) << source;
+    const std::string cmd = "tic -x -o " + dir_ + " " + file + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << source;
+  }
+
+  // The run's status, or empty if it never ended.
+  std::optional<int> run(const std::string& term, bool& drew) {
+    PtyHarness::Options o;
+    o.before = "shell$ ";
+    o.env = {"TERM=" + term, "TERMINFO=" + dir_, "LC_ALL=C.UTF-8"};
+    pty = std::make_unique<PtyHarness>(SUMWISE_PATH, o);
+    drew = pty->wait_until([&] { return pty->text(25, 1, 80) == border_row() || !pty->running(); }) && pty->running();
+    if (pty->running()) pty->send("\x1b");
+    return pty->wait_exit();
+  }
+
+  // The shell's text is not looked for: an entry without an alternate
+  // screen (or with one too hostile to use) ends on a cleared one.
+  void expect_restored() const {
+    EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
+    EXPECT_FALSE(pty->alt_screen());
+    EXPECT_TRUE(pty->cursor().visible);
+  }
+
+  std::string dir_;
+  std::unique_ptr<PtyHarness> pty;
+};
+
+TEST_F(HostileTerminfo, EntriesThatAskTooMuch) {
+  const std::string long_string = [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += "\\E[0m";
+    return s;
+  }();
+  struct Entry {
+    const char* name;
+    std::string body;
+    int status;
+  };
+  const Entry entries[] = {
+      {"huge-numbers", "colors#32767, pairs#32767, lines#32767, cols#32767,", 0},
+      {"long-strings", "rmcup=\\E[?1049l" + long_string + ", sgr0=" + long_string + ", rs1=" + long_string + ",", 0},
+      {"padded", "smcup=\\E[?1049h$<500>, cnorm=\\E[?25h$<100/>, el=\\E[K$<1000*>,", 0},
+      {"parameters-where-none-belong", "civis=\\E[?%p1%dl, smcup=\\E[%p9%d%p9%d%p9%dh,", 0},
+      {"no-colour-no-modes", "colors@, setaf@, setab@, smcup@, rmcup@, civis@, cnorm@,", 0},
+      {"cannot-move-the-cursor", "cup@,", 1},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    compile(std::string(e.name) + "|hostile entry,\n\tuse=xterm-256color, " + e.body + "\n");
+    bool drew = false;
+    const auto status = run(e.name, drew);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(shell_status(*status), e.status);
+    EXPECT_EQ(drew, e.status == 0);
+    expect_restored();
+  }
+}
+
+TEST_F(HostileTerminfo, DirectColourTypesGetTheRightColours) {
+  compile("xterm-direct-test|direct colour,\n\tuse=xterm-256color, colors#0x1000000, RGB,\n"
+          "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,\n"
+          "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,\n");
+  PtyHarness::Options o;
+  o.env = {"TERM=xterm-direct-test", "TERMINFO=" + dir_, "LC_ALL=C.UTF-8"};
+  pty = std::make_unique<PtyHarness>(SUMWISE_PATH, o);
+  ASSERT_TRUE(pty->wait_until([&] { return pty->text(25, 1, 80) == border_row(); })) << pty->dump();
+  EXPECT_EQ(pty->attr(1, 1), 0x5E);   // yellow on magenta
+  EXPECT_EQ(pty->attr(8, 30), 0x1E);  // yellow on blue
+}
+
+TEST_F(HostileTerminfo, ATerminalTypeFullOfEscapesIsShownEscaped) {
+  bool drew = false;
+  const auto status = run("\x1b]2;owned\x07\x1b[2J", drew);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(shell_status(*status), 1);
+  EXPECT_NE(pty->dump().find("'\\x1b]2;owned\\x07\\x1b[2J' is not known"), std::string::npos) << pty->dump();
+}
+
+// Random damage to a real compiled entry: whatever the library makes of it,
+// the program ends and the terminal is as it was.
+TEST_F(HostileTerminfo, CorruptCompiledEntries) {
+  std::string original;
+  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
+    std::ifstream in(std::string(d) + "/x/xterm-256color", std::ios::binary);
+    if (in) {
+      original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      break;
+    }
+  }
+  ASSERT_FALSE(original.empty()) << "no compiled xterm-256color (ncurses-base)";
+  std::filesystem::create_directories(dir_ + "/x");
+  std::mt19937 random(17);
+  for (int n = 0; n < 24; ++n) {
+    std::string damaged = original;
+    const int bytes = 1 + n % 6;
+    for (int i = 0; i < bytes; ++i) {
+      damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+    }
+    const std::string name = "xterm-damaged" + std::to_string(n);
+    std::ofstream(dir_ + "/x/" + name, std::ios::binary) << damaged;
+    SCOPED_TRACE(name);
+    bool drew = false;
+    const auto status = run(name, drew);
+    ASSERT_TRUE(status) << "still running";
+    expect_restored();
+  }
 }
 
 }  // namespace

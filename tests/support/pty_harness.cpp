@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +30,40 @@ constexpr int swap_rb(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2)
 int colour_index(const VTermColor& c, int fallback) {
   if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
   return fallback;
+}
+
+// The small shell of Options::job_control, in the child that has the
+// terminal: starts the program as its foreground job, reports its stops and
+// ends as it ended.
+[[noreturn]] void run_as_job(const std::string& program, char* const* argv, char* const* envp, int events) {
+  int go[2];
+  if (pipe(go) != 0) _exit(126);
+  const pid_t job = fork();
+  if (job == 0) {
+    ::close(go[1]);
+    char c;
+    [[maybe_unused]] auto r = ::read(go[0], &c, 1);  // until it is the foreground job
+    execve(program.c_str(), argv, envp);
+    _exit(127);
+  }
+  setpgid(job, job);
+  signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(STDIN_FILENO, job);
+  [[maybe_unused]] auto w = ::write(events, &job, sizeof job);
+  ::close(go[1]);
+  for (;;) {
+    int st = 0;
+    if (waitpid(job, &st, WUNTRACED) != job) _exit(126);
+    if (WIFSTOPPED(st)) {
+      const char stopped = 'S';
+      w = ::write(events, &stopped, 1);
+      continue;
+    }
+    if (WIFEXITED(st)) _exit(WEXITSTATUS(st));
+    signal(WTERMSIG(st), SIG_DFL);
+    kill(getpid(), WTERMSIG(st));
+    _exit(126);
+  }
 }
 
 }  // namespace
@@ -51,6 +86,7 @@ int PtyHarness::on_prop(int prop, const void* value, void* user) {
     case VTERM_PROP_ALTSCREEN: self->alt_screen_ = v->boolean != 0; break;
     case VTERM_PROP_CURSORVISIBLE: self->cursor_visible_ = v->boolean != 0; break;
     case VTERM_PROP_CURSORSHAPE: self->cursor_shape_ = v->number; break;
+    case VTERM_PROP_MOUSE: self->mouse_ = v->number; break;
     default: break;
   }
   return 1;
@@ -59,10 +95,39 @@ int PtyHarness::on_prop(int prop, const void* value, void* user) {
 void PtyHarness::on_output(const char* s, std::size_t len, void* user) {
   // The emulator's answers to the program's queries go back as input.
   auto* self = static_cast<PtyHarness*>(user);
+  if (self->hold_answers_) {
+    self->held_answers_.append(s, len);
+    return;
+  }
   if (self->master_ >= 0) [[maybe_unused]] auto r = ::write(self->master_, s, len);
 }
 
-PtyHarness::PtyHarness(std::string program, Options options) : rows_(options.rows), cols_(options.cols) {
+void PtyHarness::release_answers() {
+  hold_answers_ = false;
+  send(std::exchange(held_answers_, {}));
+}
+
+std::string PtyHarness::unread_input() const {
+  if (slave_ < 0) return "(the terminal's input is not kept: see Options::hold_answers)";
+  const int fd = dup(slave_);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  // Raw, so that a line not yet ended can be read too.
+  termios was{};
+  tcgetattr(fd, &was);
+  termios t = was;
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  std::string s;
+  char buf[256];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+  tcsetattr(fd, TCSANOW, &was);
+  ::close(fd);
+  return s;
+}
+
+PtyHarness::PtyHarness(std::string program, Options options)
+    : hold_answers_(options.hold_answers), rows_(options.rows), cols_(options.cols) {
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
@@ -99,23 +164,42 @@ PtyHarness::PtyHarness(std::string program, Options options) : rows_(options.row
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  pid_ = fork();
-  if (pid_ == 0) {
+  int events[2] = {-1, -1};
+  if (options.job_control && pipe2(events, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  forked_at_ = Clock::now();
+  shell_ = fork();
+  if (shell_ == 0) {
     ::close(master_);
     login_tty(slave);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    if (!options.job_control) {
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    run_as_job(program, argv.data(), envp.data(), events[1]);
   }
-  ::close(slave);
+  if (hold_answers_) slave_ = slave;
+  else ::close(slave);
+  pid_ = shell_;
+  if (options.job_control) {
+    ::close(events[1]);
+    events_ = events[0];
+    pid_t job = -1;
+    if (::read(events_, &job, sizeof job) != static_cast<ssize_t>(sizeof job)) throw std::runtime_error("no job");
+    pid_ = job;
+    fcntl(events_, F_SETFL, fcntl(events_, F_GETFL) | O_NONBLOCK);
+  }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 PtyHarness::~PtyHarness() {
-  if (pid_ > 0 && !status_) {
-    kill(pid_, SIGKILL);
+  if (shell_ > 0 && !status_) {
+    if (pid_ != shell_) kill(pid_, SIGKILL);
+    kill(shell_, SIGKILL);
     int st = 0;
-    waitpid(pid_, &st, 0);
+    waitpid(shell_, &st, 0);
   }
+  if (events_ >= 0) ::close(events_);
+  if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
   vterm_free(vt_);
 }
@@ -193,8 +277,8 @@ std::optional<int> PtyHarness::wait_exit(std::chrono::milliseconds timeout) {
   while (!status_) {
     int st = 0;
     rusage ru{};
-    const pid_t r = wait4(pid_, &st, WNOHANG, &ru);
-    if (r == pid_ && (WIFEXITED(st) || WIFSIGNALED(st))) {
+    const pid_t r = wait4(shell_, &st, WNOHANG, &ru);
+    if (r == shell_ && (WIFEXITED(st) || WIFSIGNALED(st))) {
       status_ = st;
       usage_ = ru;
       break;
@@ -214,7 +298,7 @@ bool PtyHarness::running() {
   if (status_) return false;
   int st = 0;
   rusage ru{};
-  if (wait4(pid_, &st, WNOHANG, &ru) == pid_ && (WIFEXITED(st) || WIFSIGNALED(st))) {
+  if (wait4(shell_, &st, WNOHANG, &ru) == shell_ && (WIFEXITED(st) || WIFSIGNALED(st))) {
     status_ = st;
     usage_ = ru;
   }
@@ -224,17 +308,41 @@ bool PtyHarness::running() {
 bool PtyHarness::wait_stopped(std::chrono::milliseconds timeout) {
   const auto until = Clock::now() + timeout;
   for (;;) {
+    if (events_ >= 0) {
+      char e = 0;
+      if (::read(events_, &e, 1) == 1 && e == 'S') return true;
+      if (!running() || Clock::now() >= until) return false;
+      pump(10ms);
+      continue;
+    }
     int st = 0;
     rusage ru{};
-    const pid_t r = wait4(pid_, &st, WNOHANG | WUNTRACED, &ru);
-    if (r == pid_ && WIFSTOPPED(st)) return true;
-    if (r == pid_) {
+    const pid_t r = wait4(shell_, &st, WNOHANG | WUNTRACED, &ru);
+    if (r == shell_ && WIFSTOPPED(st)) return true;
+    if (r == shell_) {
       status_ = st;
       usage_ = ru;
     }
     if (status_ || Clock::now() >= until) return false;
     pump(10ms);
   }
+}
+
+std::optional<int> PtyHarness::wait_exit_unread(std::chrono::milliseconds timeout) {
+  const auto until = Clock::now() + timeout;
+  while (!status_) {
+    int st = 0;
+    rusage ru{};
+    if (wait4(shell_, &st, WNOHANG, &ru) == shell_ && (WIFEXITED(st) || WIFSIGNALED(st))) {
+      status_ = st;
+      usage_ = ru;
+      break;
+    }
+    if (Clock::now() >= until) return std::nullopt;
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 5);
+  }
+  return status_;
 }
 
 PtyHarness::Cell PtyHarness::cell(int row, int col) const {
@@ -282,7 +390,24 @@ void PtyHarness::resize(int rows, int cols) {
   ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
 }
 
+void PtyHarness::set_kernel_size(int rows, int cols) {
+  pump();
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
 void PtyHarness::signal(int sig) const { kill(pid_, sig); }
+
+long PtyHarness::peak_memory_kib() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
 
 void PtyHarness::close_master() {
   if (master_ >= 0) ::close(master_);

@@ -34,6 +34,14 @@ class PtyHarness {
     std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
     // Shown on the screen before the program starts, as a shell leaves it.
     std::string before;
+    // Run as a job of a small shell: in a process group of its own, in the
+    // foreground, with a parent in the same session, so that a stop (Ctrl-Z)
+    // really stops it.  Without it the program's group is orphaned, as under
+    // `xterm -e` or `script`, and the kernel drops a stop.
+    bool job_control = false;
+    // The emulator's answers to queries are kept back until release_answers(),
+    // as on a slow link.
+    bool hold_answers = false;
   };
 
   // A pixel-free picture of one cell: its character mapped back to code
@@ -70,6 +78,15 @@ class PtyHarness {
   [[nodiscard]] const std::optional<rusage>& usage() const { return usage_; }
   // True once the child has stopped (Ctrl-Z); it is then still ours.
   bool wait_stopped(std::chrono::milliseconds timeout = 10s);
+  // Sends the answers kept back under Options::hold_answers, and sends any
+  // later ones at once.
+  void release_answers();
+  // What was typed to the terminal and nobody has read: after the program
+  // has ended, what the shell would read next.
+  [[nodiscard]] std::string unread_input() const;
+  // The child's wait status once it has ended, without reading what it
+  // writes meanwhile (a terminal that has stopped reading).
+  std::optional<int> wait_exit_unread(std::chrono::milliseconds timeout);
 
   [[nodiscard]] Cell cell(int row, int col) const;
   [[nodiscard]] std::uint8_t ch(int row, int col) const { return cell(row, col).ch; }
@@ -81,6 +98,8 @@ class PtyHarness {
   [[nodiscard]] Cursor cursor() const;
   [[nodiscard]] int bells() const { return bells_; }
   [[nodiscard]] bool alt_screen() const { return alt_screen_; }
+  // Mouse reporting as the program left it: 0 off (libvterm's VTERM_PROP_MOUSE).
+  [[nodiscard]] int mouse() const { return mouse_; }
   [[nodiscard]] std::size_t bytes_received() const { return received_; }
   // Everything the program has written, for checking control sequences.
   [[nodiscard]] const std::string& output() const { return output_; }
@@ -89,6 +108,9 @@ class PtyHarness {
 
   // Changes the window's size (the child gets SIGWINCH).
   void resize(int rows, int cols);
+  // Tells the kernel of a size the emulated screen does not take on, for
+  // sizes too large to emulate (the child gets SIGWINCH).
+  void set_kernel_size(int rows, int cols);
   void signal(int sig) const;
   // Hangs the terminal up as closing a terminal window does.
   void close_master();
@@ -96,6 +118,11 @@ class PtyHarness {
   [[nodiscard]] termios modes() const;
   [[nodiscard]] const termios& initial_modes() const { return initial_; }
   [[nodiscard]] pid_t pid() const { return pid_; }
+  // Just before the fork: the start of a start-up, the harness's own set-up
+  // (emulator, pseudo-terminal) already behind it.
+  [[nodiscard]] std::chrono::steady_clock::time_point forked_at() const { return forked_at_; }
+  // The program's peak resident memory so far (VmHWM), in KiB; 0 if unknown.
+  [[nodiscard]] long peak_memory_kib() const;
 
  private:
   static int on_bell(void* user);
@@ -103,8 +130,13 @@ class PtyHarness {
   static void on_output(const char* s, std::size_t len, void* user);
 
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the program
+  pid_t shell_ = -1;    // our child: the program itself, or the shell it runs under
+  int events_ = -1;     // with job control: the shell reports the program's stops here
+  bool hold_answers_ = false;
+  std::string held_answers_;
   std::optional<int> status_;
+  std::chrono::steady_clock::time_point forked_at_;
   std::optional<rusage> usage_;
   bool eof_ = false;
   int rows_, cols_;
@@ -113,6 +145,8 @@ class PtyHarness {
   VTermScreen* screen_ = nullptr;
   int bells_ = 0;
   bool alt_screen_ = false;
+  int mouse_ = 0;
+  int slave_ = -1;  // kept open under hold_answers, so that late input stays readable
   bool cursor_visible_ = true;
   int cursor_shape_ = 1;
   void read_output(bool emulate_now);

@@ -31,8 +31,8 @@ class Backend : public testing::Test {
     if (options.before.empty()) options.before = "shell$ ";
     pty = std::make_unique<PtyHarness>(PROBE_PATH, options);
   }
-  void start_and_wait() {
-    start();
+  void start_and_wait(PtyHarness::Options options = {}) {
+    start(std::move(options));
     ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
     ASSERT_TRUE(pty->wait_for_text(12, 1, "KEYS:")) << pty->dump();
     // The cursor is the last thing a present sends.
@@ -78,6 +78,7 @@ TEST_F(Backend, DrawsOnTheAlternateScreenAndGivesTheScreenBack) {
 TEST_F(Backend, HarnessKeepsTheEndedChildsUsage) {
   start_and_wait();
   EXPECT_FALSE(pty->usage());
+  EXPECT_GT(pty->peak_memory_kib(), 0);
   pty->send("q");
   ASSERT_TRUE(pty->wait_exit());
   ASSERT_TRUE(pty->usage());
@@ -129,7 +130,9 @@ TEST_F(Backend, KeysArriveDecoded) {
 TEST_F(Backend, KeyboardProtocolIsTurnedOnOnlyWhenTheTerminalAnswersAndOffAtTheEnd) {
   // libvterm answers the device-attributes query but not the keyboard one.
   start_and_wait();
-  EXPECT_NE(pty->output().find("\x1b[?u\x1b[c"), std::string::npos);
+  // Asked in one go, the device attributes last: their answer says all are in.
+  const std::size_t asked = pty->output().find("\x1b[?u\x1b[?2026$p\x1bP$q q\x1b\\\x1b[c");
+  EXPECT_NE(asked, std::string::npos);
   EXPECT_EQ(pty->output().find("\x1b[>1u"), std::string::npos);
   // The terminal's answer may come after the first screen: it still counts.
   pty->send("\x1b[?0u");
@@ -244,8 +247,14 @@ TEST_F(Backend, CrashRestoresTheTerminal) {
   expect_restored();
 }
 
+PtyHarness::Options as_job() {
+  PtyHarness::Options o;
+  o.job_control = true;
+  return o;
+}
+
 TEST_F(Backend, CtrlZSuspendsAndAResumeRedraws) {
-  start_and_wait();
+  start_and_wait(as_job());
   pty->send("a");
   ASSERT_TRUE(wait_keys("97"));
   pty->send("\x1a");
@@ -274,7 +283,7 @@ std::string snapshot(const PtyHarness& pty, int top = 0, int left = 0) {
   return s;
 }
 
-bool shows_notice(const PtyHarness& pty) { return pty.dump().find("at least 80 x 25") != std::string::npos; }
+bool shows_notice(const PtyHarness& pty) { return pty.dump().find("at least 80 x 24") != std::string::npos; }
 
 TEST_F(Backend, TooSmallShowsANoticeAndGrowingBackRedrawsExactly) {
   start_and_wait();
@@ -322,6 +331,141 @@ TEST_F(Backend, PlainCharactersWhereTheLocaleIsNotUtf8) {
   EXPECT_EQ(pty->cell(2 + 0xC4 / 64, 1 + 0xC4 % 64).unicode, 0x2500U);  // ─
   EXPECT_EQ(pty->cell(2 + 0xDA / 64, 1 + 0xDA % 64).unicode, 0x250CU);  // ┌
   EXPECT_EQ(pty->ch(2 + 0x82 / 64, 1 + 0x82 % 64), 'e');
+}
+
+TEST_F(Backend, CtrlZWithoutJobControlGoesOn) {
+  start_and_wait();  // the harness's child leads a group no shell will continue
+  pty->send("\x1a");
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97")) << pty->dump();
+  EXPECT_TRUE(pty->running());
+  EXPECT_TRUE(pty->alt_screen());
+}
+
+// Pushes and pops of the keyboard protocol in what the program wrote: never
+// more than one push deep, and none left at the end.
+void expect_balanced_pushes(const std::string& out, int at_least) {
+  int depth = 0, pushes = 0, deepest = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out.compare(i, 5, "\x1b[>1u") == 0) ++depth, ++pushes;
+    if (out.compare(i, 4, "\x1b[<u") == 0) --depth;
+    deepest = std::max(deepest, depth);
+    ASSERT_GE(depth, 0) << "a pop without its push at byte " << i;
+  }
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_GE(pushes, at_least);
+}
+
+TEST_F(Backend, EveryKeyboardPushHasItsPop) {
+  start_and_wait(as_job());
+  pty->send("\x1b[?0u");  // the terminal has the keyboard protocol
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97"));
+  std::string expected = "97";
+  for (int i = 0; i < 3; ++i) {
+    pty->send("\x1a");
+    ASSERT_TRUE(pty->wait_stopped());
+    pty->signal(SIGCONT);
+    pty->send("a");
+    expected += " 97";
+    ASSERT_TRUE(wait_keys(expected)) << pty->dump();
+    pty->signal(SIGCONT);  // and a stray one
+    pty->send("b");
+    expected += " 98";
+    ASSERT_TRUE(wait_keys(expected)) << pty->dump();
+  }
+  pty->send("q");
+  ASSERT_TRUE(pty->wait_exit());
+  expect_balanced_pushes(pty->output(), 4);
+  expect_restored();
+}
+
+TEST_F(Backend, AtMostFifteenKeysWait) {
+  start_and_wait();
+  pty->send("s");
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "SLEEPING"));
+  pty->send("abcdefghijklmnopqrst");  // twenty while nothing reads them
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "AWAKE", 5s));
+  std::string fifteen = "115";
+  for (int k = 'a'; k < 'a' + 15; ++k) fifteen += " " + std::to_string(k);
+  ASSERT_TRUE(wait_keys(fifteen)) << pty->dump();
+  pty->send("z");  // and the next is taken again
+  EXPECT_TRUE(wait_keys(fifteen + " 122")) << pty->dump();
+}
+
+TEST_F(Backend, MouseReportingLeftOnIsSwitchedOff) {
+  PtyHarness::Options o;
+  o.before = "shell$ \x1b[?1002h\x1b[?1006h";  // as a program that crashed left it
+  start(o);
+  ASSERT_NE(pty->mouse(), 0);
+  ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+  EXPECT_EQ(pty->mouse(), 0);
+}
+
+TEST_F(Backend, TheQueriesAnswerNeverReachesTheShell) {
+  PtyHarness::Options o;
+  o.hold_answers = true;  // a slow link: the answer comes after the program wants to end
+  start(o);
+  ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+  pty->send("q");
+  pty->wait_until([] { return false; }, 100ms);
+  pty->release_answers();
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(pty->unread_input(), "");
+  expect_restored();
+}
+
+TEST_F(Backend, TheTerminalsOwnCursorStyleIsPutBack) {
+  PtyHarness::Options o;
+  o.hold_answers = true;  // ours below stand for the emulator's
+  start(o);
+  ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+  pty->send("\x1bP1$r6 q\x1b\\\x1b[?62;22c");  // a steady bar, then the device attributes
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97")) << pty->dump();
+  pty->send("q");
+  ASSERT_TRUE(pty->wait_exit());
+  EXPECT_EQ(pty->cursor().shape, 3) << "libvterm's bar";
+  EXPECT_EQ(pty->output().find("\x1b[0 q"), std::string::npos);
+}
+
+TEST_F(Backend, SynchronizedOutputOnlyWhereTheTerminalHasIt) {
+  // libvterm says it does not know mode 2026.
+  start_and_wait();
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97"));
+  EXPECT_EQ(pty->output().find("\x1b[?2026h"), std::string::npos);
+
+  PtyHarness::Options o;
+  o.hold_answers = true;
+  start(o);
+  ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+  pty->send("\x1b[?2026;2$y\x1b[?62;22c");  // known, and reset
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97"));
+  const std::size_t begin = pty->output().rfind("\x1b[?2026h");
+  ASSERT_NE(begin, std::string::npos);
+  const std::size_t end = pty->output().find("\x1b[?2026l", begin);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_NE(pty->output().substr(begin, end - begin).find("97"), std::string::npos);
+}
+
+TEST_F(Backend, XtermItselfGetsModifyOtherKeysTwoAndItsOwnSettingBack) {
+  start(with_env({"TERM=xterm-256color", "LC_ALL=C.UTF-8", "XTERM_VERSION=XTerm(379)"}));
+  ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+  EXPECT_NE(pty->output().find("\x1b[>4;2m"), std::string::npos);
+  pty->send("\x1b[27;5;27~");  // Ctrl-Esc as mode 2 sends it
+  EXPECT_TRUE(wait_keys("279")) << pty->dump();
+  pty->send("q");
+  ASSERT_TRUE(pty->wait_exit());
+  EXPECT_NE(pty->output().rfind("\x1b[>4m"), std::string::npos);
+  // A look-alike that only says xterm gets mode 1.
+  start();
+  ASSERT_TRUE(pty->wait_for_text(1, 1, "PROBE")) << pty->dump();
+  EXPECT_NE(pty->output().find("\x1b[>4;1m"), std::string::npos);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Result {
 };
 
 // Runs sumwise with standard input and output that are not a terminal.
-Result run_without_terminal(std::vector<std::string> args) {
+Result run_without_terminal(std::vector<std::string> args, std::string name = SUMWISE_PATH) {
   int err_pipe[2], out_pipe[2];
   EXPECT_EQ(pipe(err_pipe), 0);
   EXPECT_EQ(pipe(out_pipe), 0);
@@ -30,7 +30,7 @@ Result run_without_terminal(std::vector<std::string> args) {
     dup2(null, 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    std::vector<char*> argv = {const_cast<char*>(SUMWISE_PATH)};
+    std::vector<char*> argv = {name.data()};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     char term[] = "TERM=xterm-256color";
@@ -62,6 +62,11 @@ TEST(Program, TakesNoArguments) {
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 2);
   EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+}
+
+TEST(Program, ItsNameIsShownWithControlCharactersEscaped) {
+  const Result r = run_without_terminal({"x"}, "sum\x1b]2;owned\x07wise");
+  EXPECT_NE(r.err.find("usage: sum\\x1b]2;owned\\x07wise\n"), std::string::npos) << r.err;
 }
 
 // ---- in a terminal
@@ -164,14 +169,14 @@ TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactly) {
   pty->wait_until([] { return false; }, 200ms);
   const std::string before = snapshot(*pty);
   pty->resize(20, 60);
-  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 25") != std::string::npos; }));
+  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 24") != std::string::npos; }));
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
 }
 
 TEST_F(InTerminal, StartingSmallShowsTheTitleOnceLargeEnough) {
   pty = std::make_unique<PtyHarness>(SUMWISE_PATH, options(20, 60));
-  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 25") != std::string::npos || !pty->running(); }));
+  ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 24") != std::string::npos || !pty->running(); }));
   ASSERT_TRUE(pty->running()) << "sumwise ended at once:\n" << pty->dump();
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return pty->text(1) == title_row() || !pty->running(); }));
@@ -272,6 +277,45 @@ TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
     return score != std::string::npos && one != std::string::npos && out_of != std::string::npos &&
            row.find('1', out_of) != std::string::npos;
   })) << pty->dump();
+}
+
+// Most terminals open at 80 x 24: the display is shown without its row 25,
+// which holds only the title screen's border.
+TEST_F(InTerminal, At80By24TheDisplayIsDrawnWholeButItsLastRow) {
+  pty = std::make_unique<PtyHarness>(SUMWISE_PATH, options(24, 80));
+  ASSERT_TRUE(pty->wait_until([&] { return pty->text(1) == title_row() && pty->text(24) == title_row(); }))
+      << pty->dump();
+  EXPECT_EQ(pty->text(11, 34, 51), " A - Add (+)      ");
+  EXPECT_EQ(pty->dump().find("at least"), std::string::npos);
+  pty->send("\r");
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();  // the level window's shadow
+  pty->send("\r");
+  ASSERT_TRUE(pty->wait_until([&] { return read_number(*pty, 10, 23) >= 0 && read_number(*pty, 10, 38) >= 0; }))
+      << pty->dump();
+  EXPECT_NE(pty->text(22).find("SCORE:"), std::string::npos) << pty->dump();
+}
+
+// The answer's entry field is blue on blue: on the PC it shows nothing,
+// whatever is typed, and so must it under a terminal's block cursor.
+TEST_F(InTerminal, TheCellUnderTheCursorShowsNothingWhereItsColoursAreOne) {
+  START_TITLE();
+  pty->send("\r");
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+  pty->send("\r");
+  ASSERT_TRUE(pty->wait_until([&] { return read_number(*pty, 10, 23) >= 0 && read_number(*pty, 10, 38) >= 0; }))
+      << pty->dump();
+  pty->send("1");
+  // C, blank before, shows the big digit.
+  ASSERT_TRUE(pty->wait_until([&] { return pty->text(11, 50, 60) != std::string(11, ' '); })) << pty->dump();
+  const auto cursor = pty->cursor();
+  ASSERT_TRUE(cursor.visible);
+  for (int c = 1; c <= 80; ++c) {
+    const auto cell = pty->cell(cursor.row, c);
+    if (cell.attr == 0x11) {
+      EXPECT_EQ(cell.unicode, 0x20U) << "row " << cursor.row << " col " << c;
+    }
+  }
+  EXPECT_EQ(pty->cell(cursor.row, cursor.col).attr, 0x11);
 }
 
 }  // namespace

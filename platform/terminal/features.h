@@ -1,0 +1,82 @@
+// What a terminal offers, worked out from TERM, its terminfo entry and its
+// answers to the start-up queries.  detect() is pure, so every terminal type
+// can be tried as a table; only read_terminfo() looks at the machine.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace sumwise::platform::terminal {
+
+// A terminfo entry as read, before any check.
+struct TerminfoEntry {
+  std::map<std::string, std::string> strings;  // capabilities present
+  std::map<std::string, int> numbers;
+  std::set<std::string> flags;
+};
+
+// What was known when the program started, besides terminfo.
+struct Setting {
+  std::string term;
+  bool utf8 = true;
+  bool linux_console = false;  // TERM says linux and the console's ioctl answers
+  bool xterm = false;          // XTERM_VERSION is set: xterm itself, not a look-alike
+};
+
+// The terminal's answers, as the key decoder collected them.
+struct Answers {
+  bool device_attributes = false;
+  std::optional<int> keyboard_flags;
+  std::optional<int> sync_mode;     // DECRPM value for mode 2026
+  std::optional<int> cursor_style;  // DECSCUSR number from DECRQSS
+};
+
+enum class Colours { none, eight, sixteen };
+enum class CursorShapes { none, decscusr, linux_console };
+
+struct Features {
+  bool utf8 = true;
+  Colours colours = Colours::none;
+  bool bold = false, blink = false, reverse = false;
+  // The terminal's character for each VT100 line-drawing name ('q', 'l'...),
+  // 0 where it has none; entered and left with these strings.
+  std::array<char, 128> line_drawing{};
+  std::string line_drawing_on, line_drawing_off, line_drawing_enable;
+  // In a UTF-8 locale: the single-line box characters go through the
+  // line-drawing set, one byte each instead of three, where the terminal's
+  // set is plainly the VT100's (entered as G0 with ESC ( 0).
+  bool line_drawing_in_utf8 = false;
+  bool erase_chars = false;  // ECH, filling with the background colour
+  bool erase_line = false;   // EL, likewise
+  bool repeat = false;       // REP
+  std::string alt_screen_on, alt_screen_off;
+  std::string keypad_on, keypad_off;
+  std::string cursor_hide, cursor_show;
+  CursorShapes cursor_shapes = CursorShapes::none;
+  bool linux_console = false;
+  bool queries = false;    // the terminal is asked what it has at start
+  int other_keys = 0;      // xterm's modifyOtherKeys mode: 0 off, 1 or 2
+  bool kitty_keyboard = false;
+  bool sync = false;       // synchronized output (mode 2026)
+  std::optional<int> cursor_style;  // the terminal's own, to put back
+};
+
+// Longest capability string taken; a longer one counts as absent.
+inline constexpr std::size_t MAX_CAPABILITY = 256;
+
+Features detect(const Setting& setting, const TerminfoEntry& entry, const Answers& answers);
+
+// Reads the capabilities detect() looks at.  Empty, with a one-line reason
+// in `error`, when terminfo does not know the type or it cannot move the
+// cursor.  Nothing of the entry is kept: it is released before returning.
+std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string& error);
+
+// A text safe to show on a terminal: control characters (C0, DEL, C1) and
+// bytes that are not UTF-8 as \xNN.
+std::string escaped(std::string_view text);
+
+}  // namespace sumwise::platform::terminal
