@@ -17,6 +17,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/local_clock.h"
+
 namespace sumwise::platform::terminal {
 
 namespace {
@@ -610,14 +612,8 @@ Millis Terminal::monotonic_now() {
   return Millis(static_cast<Millis::rep>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000);
 }
 
-TimeOfDay Terminal::time_of_day() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
-}
+TimeOfDay Terminal::time_of_day() { return local_time_of_day(); }
 
-std::int64_t Terminal::epoch_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t Terminal::epoch_seconds() { return local_epoch_seconds(); }
 
 }  // namespace sumwise::platform::terminal

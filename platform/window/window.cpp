@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/local_clock.h"
 #include "platform/window/num_lock.h"
 
 namespace sumwise::platform::window {
@@ -327,14 +328,8 @@ int Window::stop_signal() const { return stop_signal_; }
 
 Millis Window::monotonic_now() { return Millis{static_cast<Millis::rep>(SDL_GetTicks64() - start_)}; }
 
-TimeOfDay Window::time_of_day() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 10'000'000)};
-}
+TimeOfDay Window::time_of_day() { return local_time_of_day(); }
 
-std::int64_t Window::epoch_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t Window::epoch_seconds() { return local_epoch_seconds(); }
 
 }  // namespace sumwise::platform::window
