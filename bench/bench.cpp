@@ -415,12 +415,7 @@ int run(const std::string& sumwise, const std::string& results) {
           " problems read off the screen and answered, the final score, Esc out) against its wall time.",
   });
   for (const auto& n : notes) out << "- " << n << "\n";
-  std::cout << out.str() << std::flush;
-  if (!results.empty()) {
-    std::filesystem::create_directories(std::filesystem::path(results).parent_path());
-    std::ofstream(results) << out.str();
-    std::cerr << "written to " << results << "\n";
-  }
+  publish(out.str(), results);
   return 0;
 }
 

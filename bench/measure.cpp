@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <optional>
 
 #include "platform/terminal/cp437.h"
@@ -195,6 +198,14 @@ Spread spread(std::vector<double> sample) {
   s.p90 = at(0.90);
   s.p99 = at(0.99);
   return s;
+}
+
+void publish(const std::string& table, const std::string& path) {
+  std::cout << table << std::flush;
+  if (path.empty()) return;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path) << table;
+  std::cerr << "written to " << path << "\n";
 }
 
 }  // namespace sumwise::bench

@@ -77,4 +77,7 @@ struct Spread {
 };
 Spread spread(std::vector<double> sample);
 
+// Prints the results table, and keeps it in the file when one is named.
+void publish(const std::string& table, const std::string& path);
+
 }  // namespace sumwise::bench

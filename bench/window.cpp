@@ -254,12 +254,7 @@ int run(const std::string& window_program, const std::string& terminal_program, 
          "from /proc's schedstat; start-up runs from fork and exec until the title's name is on the screen. "
          "A blink tick costs two wake-ups: the "
          "program's own, and its wait for the X server to take the changed pixels.\n";
-  std::cout << out.str();
-  if (!results.empty()) {
-    std::filesystem::create_directories(std::filesystem::path(results).parent_path());
-    std::ofstream(results) << out.str();
-    std::cerr << "written to " << results << "\n";
-  }
+  publish(out.str(), results);
   return 0;
 }
 
