@@ -30,7 +30,8 @@ TEST(Cp437, BlankAsciiAndPictures) {
 // control characters, which is why the table is our own).
 TEST(Cp437, UpperHalfAgreesWithTheSystemConverter) {
   iconv_t cd = iconv_open("UTF-32LE", "IBM437");
-  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no IBM437 converter installed";
+  // Debian's C library always ships the converter: its absence is a broken machine.
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "the C library has no IBM437 converter";
   for (int i = 0x80; i < 0x100; ++i) {
     char in = static_cast<char>(i);
     char32_t out = 0;
