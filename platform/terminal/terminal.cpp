@@ -558,7 +558,9 @@ std::optional<keys::KeyCode> Terminal::read_key() {
     decode_pending();
     if (stopping()) return std::nullopt;
     if (!pending_.empty()) {
-      const keys::KeyCode k = pending_.front();
+      // The decoder judged a modified Esc, Enter or Space by what it held
+      // then; a key queued behind it since also counts as waiting.
+      const keys::KeyCode k = keys::as_read(pending_.front(), pending_.size() > 1 || !decoder_.empty());
       pending_.pop_front();
       // Off to work on the key: what is held back waits until we wait again.
       decoder_.busy();

@@ -157,6 +157,28 @@ TEST_F(Backend, EscTypedDuringASleepStaysEsc) {
   EXPECT_TRUE(wait_keys("115 256 53")) << pty->dump();
 }
 
+// A modified Esc has its own code only if nothing is waiting behind it when
+// the program takes it, also when what waits came in a later read.
+TEST_F(Backend, ShiftEscReadWithAKeyBehindItIsEsc) {
+  const struct {
+    const char* after;  // typed 300 ms after Shift-Esc, during the pause
+    const char* keys;
+  } cases[] = {{"", "115 273"}, {"5", "115 256 53"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start_and_wait();
+    pty->send("s");
+    ASSERT_TRUE(pty->wait_for_text(14, 1, "SLEEPING"));
+    pty->send("\x1b[27;2;27~");
+    pty->wait_until([] { return false; }, 300ms);
+    pty->send(c.after);
+    ASSERT_TRUE(pty->wait_for_text(14, 1, "AWAKE"));
+    EXPECT_TRUE(wait_keys(c.keys)) << pty->dump();
+    pty->send("q");
+    ASSERT_TRUE(pty->wait_exit().has_value());
+  }
+}
+
 TEST_F(Backend, CursorShapesAndPosition) {
   start_and_wait();
   EXPECT_TRUE(pty->wait_until([&] {
