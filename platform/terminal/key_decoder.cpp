@@ -229,7 +229,7 @@ KeyDecoder::Introducer KeyDecoder::introducer(std::size_t avail) const {
 std::size_t KeyDecoder::joined() const {
   std::size_t n = 1;
   while (n < bytes_.size() && n < MAX_SEQUENCE &&
-         (may_wait_long(n) || bytes_[n].at - bytes_[n - 1].at <= ESC_WAIT)) {
+         (bytes_[n].at - bytes_[n - 1].at <= ESC_WAIT || may_wait_long(n))) {
     ++n;
   }
   return n;
