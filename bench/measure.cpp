@@ -7,7 +7,7 @@
 #include <iostream>
 #include <optional>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace sumwise::bench {
 
@@ -92,7 +92,7 @@ namespace {
 // A cell's character at its cheapest: one byte where the line-drawing set
 // has it (the switches to and from that set are not counted).
 std::size_t glyph_length(const PtyHarness::Cell& cell) {
-  if (platform::terminal::cp437_line_drawing(cell.ch) != '\0') return 1;
+  if (platform::cp437_line_drawing(cell.ch) != '\0') return 1;
   return utf8_length(cell.unicode);
 }
 

@@ -2,14 +2,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/terminal/features.h"
+#include "platform/escaped.h"
 #include "platform/terminal/terminal.h"
 #include "shell/tallytot.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {
     std::fprintf(stderr, "usage: %s\n(sumwise takes no arguments)\n",
-                 sumwise::platform::terminal::escaped(argv[0]).c_str());
+                 sumwise::platform::escaped(argv[0]).c_str());
     return 2;
   }
   std::string error;

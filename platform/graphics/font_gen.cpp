@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   std::ostringstream table;
   int missing = 0;
   for (int code = 0; code < 256; ++code) {
-    const char32_t wanted = sumwise::platform::terminal::CP437_TO_UNICODE[static_cast<std::size_t>(code)];
+    const char32_t wanted = sumwise::platform::CP437_TO_UNICODE[static_cast<std::size_t>(code)];
     // A glyph drawn for the character itself, from the first file that has
     // one; then one drawn for its stand-in; only then a glyph that a font
     // lists the character under as an approximation.

@@ -1,6 +1,6 @@
 #include "platform/graphics/pc_keys.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace sumwise::platform::graphics {
 
@@ -15,7 +15,7 @@ constexpr bool between(PcKey key, PcKey first, PcKey last) {
 
 std::optional<KeyCode> character(char32_t text) {
   if (text == 0) return std::nullopt;
-  if (const auto b = terminal::unicode_to_cp437(text)) return KeyCode{*b};
+  if (const auto b = unicode_to_cp437(text)) return KeyCode{*b};
   return std::nullopt;
 }
 

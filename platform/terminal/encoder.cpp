@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace sumwise::platform::terminal {
 

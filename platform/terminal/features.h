@@ -75,8 +75,4 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
 // cursor.  Nothing of the entry is kept: it is released before returning.
 std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string& error);
 
-// A text safe to show on a terminal: control characters (C0, DEL, C1) and
-// bytes that are not UTF-8 as \xNN.
-std::string escaped(std::string_view text);
-
 }  // namespace sumwise::platform::terminal

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/escaped.h"
 #include "platform/terminal/features.h"
 // clang-format off
 #include <curses.h>

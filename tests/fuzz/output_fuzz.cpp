@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/encoder.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace sumwise::test {
 
@@ -351,7 +351,7 @@ PtyHarness::Cell PtyHarness::cell(int row, int col) const {
   Cell out;
   out.unicode = c.chars[0];
   if (c.chars[0] == 0) out.ch = ' ';
-  else out.ch = platform::terminal::unicode_to_cp437(c.chars[0]).value_or('?');
+  else out.ch = platform::unicode_to_cp437(c.chars[0]).value_or('?');
   const int fg = colour_index(c.fg, 7);
   const int bg = colour_index(c.bg, 0);
   int pc_fg = swap_rb(fg & 7) | (fg & 8);

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <memory>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "tests/support/pty_harness.h"
 
 namespace sumwise::test {
@@ -91,7 +91,7 @@ TEST_F(Backend, EveryCodePage437CharacterAndAttribute) {
     const int row = 2 + i / 64, col = 1 + i % 64;
     EXPECT_EQ(pty->ch(row, col), i == 0 ? ' ' : i) << "character " << i;
     EXPECT_EQ(pty->cell(row, col).unicode,
-              i == 0 ? 0x20U : static_cast<std::uint32_t>(platform::terminal::CP437_TO_UNICODE[i]))
+              i == 0 ? 0x20U : static_cast<std::uint32_t>(platform::CP437_TO_UNICODE[i]))
         << "character " << i;
     EXPECT_EQ(pty->attr(row, col), 0x1F) << "character " << i;
   }

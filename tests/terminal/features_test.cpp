@@ -1,6 +1,5 @@
 // What each terminal type is taken to offer, as a table over terminfo
-// entries and answers; the fallbacks of a locale that is not UTF-8; and the
-// escaping of text shown in messages.
+// entries and answers; the fallbacks of a locale that is not UTF-8.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +7,7 @@
 #include <string>
 
 #include "drills/digit_font.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/features.h"
 
 namespace sumwise::platform::terminal {
@@ -281,20 +280,6 @@ TEST(Fallbacks, EveryCodeHasAPrintableStandInAndAKnownGlyphName) {
   EXPECT_EQ(cp437_to_ascii(0xC4), '-');
   EXPECT_EQ(cp437_line_drawing(0xCD), '\0');
   EXPECT_EQ(cp437_line_drawing(0xC4), 'q');
-}
-
-TEST(Escaped, ControlCharactersAreShownNotActedOn) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"xterm-256color", "xterm-256color"},
-      {"\x1b]2;owned\x07", "\\x1b]2;owned\\x07"},
-      {"a\x7f" "b", "a\\x7fb"},
-      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},         // CSI as a C1 character in UTF-8
-      {"\x9b" "2J", "\\x9b2J"},                 // and as a byte
-      {"/home/j\xc3\xb6rg/sumwise", "/home/j\xc3\xb6rg/sumwise"},  // a name in UTF-8 stays
-      {"\xe2\x82", "\\xe2\\x82"},               // cut short
-      {"", ""},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(escaped(in), out) << testing::PrintToString(in);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <set>
 
-namespace sumwise::platform::terminal {
+namespace sumwise::platform {
 namespace {
 
 TEST(Cp437, EveryByteComesBackFromItsGlyph) {
@@ -54,4 +54,4 @@ TEST(Cp437, AsciiStandInsArePrintable) {
 }
 
 }  // namespace
-}  // namespace sumwise::platform::terminal
+}  // namespace sumwise::platform

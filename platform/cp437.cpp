@@ -1,9 +1,9 @@
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace sumwise::platform::terminal {
+namespace sumwise::platform {
 
 const std::array<char32_t, 256> CP437_TO_UNICODE = [] {
   std::array<char32_t, 256> t{};
@@ -109,4 +109,4 @@ char cp437_line_drawing(std::uint8_t c) {
   }
 }
 
-}  // namespace sumwise::platform::terminal
+}  // namespace sumwise::platform

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace sumwise::platform::terminal {
+namespace sumwise::platform {
 
 // The glyph of every code page 437 byte, including the pictures at 0x01-0x1F
 // and 0x7F.  0x00 is shown as a blank.
@@ -26,4 +26,4 @@ char cp437_to_ascii(std::uint8_t c);
 // or '\0' where the plain stand-in says more (the double line, letters).
 char cp437_line_drawing(std::uint8_t c);
 
-}  // namespace sumwise::platform::terminal
+}  // namespace sumwise::platform
