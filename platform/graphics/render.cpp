@@ -16,6 +16,7 @@ struct Look {
   std::uint8_t bg;
   bool text_shown;
   int cursor_top;  // 16 when no cursor
+  std::uint8_t cursor_colour;
   friend constexpr bool operator==(const Look&, const Look&) = default;
 };
 
@@ -23,15 +24,17 @@ constexpr int NO_CURSOR = GLYPH_HEIGHT;
 
 Look look_of(const Cells& cells, const Cursor& cursor, Blink blink, int row, int col) {
   const Cell c = cells[cell_index(row, col)];
-  Look l{c.ch, static_cast<std::uint8_t>(c.attr & 0x0F), static_cast<std::uint8_t>((c.attr >> 4) & 0x07),
-         (c.attr & 0x80) == 0 || blink.text_on, NO_CURSOR};
+  const auto fg = static_cast<std::uint8_t>(c.attr & 0x0F);
+  const auto bg = static_cast<std::uint8_t>((c.attr >> 4) & 0x07);
+  Look l{c.ch, fg, bg, (c.attr & 0x80) == 0 || blink.text_on, NO_CURSOR, fg};
   if (blink.cursor_on && cursor.row == row && cursor.col == col) {
     if (cursor.shape == CursorShape::block) l.cursor_top = BLOCK_TOP;
     if (cursor.shape == CursorShape::underline) l.cursor_top = UNDERLINE_TOP;
   }
-  // In one colour on itself a cell shows nothing of its glyph, its blink
-  // or the cursor (drawn in that same colour): all such cells look alike.
-  if (l.fg == l.bg) l = {0, l.fg, l.bg, true, NO_CURSOR};
+  // In one colour on itself a cell shows nothing of its glyph or its blink,
+  // so all such cells look alike; a cursor there would vanish in that
+  // colour, so it takes one that shows on it, as a terminal's own does.
+  if (l.fg == l.bg) l = {0, l.fg, l.bg, true, l.cursor_top, cursor_colour_on(l.bg)};
   return l;
 }
 
@@ -40,13 +43,18 @@ bool invisible(Cell c) { return (c.attr & 0x0F) == ((c.attr >> 4) & 0x07); }
 void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelFormat format) {
   const std::uint32_t fg = pack(PALETTE[l.fg], format);
   const std::uint32_t bg = pack(PALETTE[l.bg], format);
+  const std::uint32_t cursor = pack(PALETTE[l.cursor_colour], format);
   const Glyph& glyph = FONT[l.ch];
   std::uint32_t* line =
       frame + static_cast<std::ptrdiff_t>((row - 1) * GLYPH_HEIGHT) * WIDTH + (col - 1) * GLYPH_WIDTH;
   for (int y = 0; y < GLYPH_HEIGHT; ++y, line += WIDTH) {
-    // The cursor is drawn in the foreground colour even where blinking text
-    // is hidden, as the hardware does.
-    const unsigned bits = y >= l.cursor_top ? 0xFFu : l.text_shown ? glyph[static_cast<std::size_t>(y)] : 0u;
+    // The cursor is drawn even where blinking text is hidden, as the
+    // hardware does.
+    if (y >= l.cursor_top) {
+      std::fill_n(line, GLYPH_WIDTH, cursor);
+      continue;
+    }
+    const unsigned bits = l.text_shown ? glyph[static_cast<std::size_t>(y)] : 0u;
     for (int x = 0; x < GLYPH_WIDTH; ++x) line[x] = (bits & (0x80u >> x)) ? fg : bg;
   }
 }
@@ -55,21 +63,21 @@ void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelForma
 
 namespace {
 
-bool cursor_shows(const Cells& cells, const Cursor& cursor) {
+bool cursor_shows(const Cursor& cursor) {
   return cursor.shape != CursorShape::hidden && cursor.row >= 1 && cursor.row <= ROWS && cursor.col >= 1 &&
-         cursor.col <= COLS && !invisible(cells[cell_index(cursor.row, cursor.col)]);
+         cursor.col <= COLS;
 }
 
 }  // namespace
 
 bool anything_blinks(const Cells& cells, const Cursor& cursor) {
-  return cursor_shows(cells, cursor) || std::any_of(cells.begin(), cells.end(), [](const Cell& c) {
+  return cursor_shows(cursor) || std::any_of(cells.begin(), cells.end(), [](const Cell& c) {
            return (c.attr & 0x80) != 0 && !invisible(c);
          });
 }
 
 std::optional<Millis> next_blink_change(Millis now, const Cells& cells, const Cursor& cursor) {
-  if (cursor_shows(cells, cursor)) return next_blink_tick(now);
+  if (cursor_shows(cursor)) return next_blink_tick(now);
   if (!anything_blinks(cells, cursor)) return std::nullopt;
   // Text alone changes on every second tick.
   const Millis t = next_blink_tick(now);

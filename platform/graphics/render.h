@@ -75,9 +75,13 @@ constexpr Millis next_blink_tick(Millis now) {
 inline constexpr int BLOCK_TOP = 2;
 inline constexpr int UNDERLINE_TOP = 14;
 
+// The colour of a cursor on a cell in one colour on itself, where the
+// cell's own foreground would hide it: light grey, or white on light grey.
+constexpr std::uint8_t cursor_colour_on(std::uint8_t background) { return background == 7 ? 15 : 7; }
+
 // Whether anything on this display blinks: a cursor, or a cell with bit 7.
-// A cell in one colour on itself (foreground = background) shows neither,
-// so it does not count.  A backend with nothing blinking need not wake for
+// A blinking cell in one colour on itself (foreground = background) shows
+// no blink, so it does not count; a cursor always does.  A backend with nothing blinking need not wake for
 // blink ticks.
 bool anything_blinks(const Cells& cells, const Cursor& cursor);
 

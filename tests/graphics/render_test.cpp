@@ -139,13 +139,37 @@ TEST(Blink, TheCursorChangesEveryTickAndTextEverySecondOne) {
   cells[cell_index(3, 3)].attr = 0x87;
   EXPECT_TRUE(anything_blinks(cells, {}));
 
-  // A cell in one colour on itself shows no blink and no cursor (an entry
-  // field being typed into in the drills is blue on blue).
+  // A blinking cell in one colour on itself shows no blink, but a cursor on
+  // such a cell (a drill's blue-on-blue entry field) still blinks.
   Cells same{};
   same[cell_index(3, 3)].attr = 0x91;
   same[cell_index(14, 54)].attr = 0x11;
-  EXPECT_FALSE(anything_blinks(same, {CursorShape::block, 14, 54}));
-  EXPECT_TRUE(anything_blinks(same, {CursorShape::block, 14, 55}));
+  EXPECT_FALSE(anything_blinks(same, {}));
+  EXPECT_TRUE(anything_blinks(same, {CursorShape::block, 14, 54}));
+}
+
+TEST(Render, ACursorOnACellInOneColourShowsWhileTheCellsTextStaysHidden) {
+  struct Case {
+    std::uint8_t attr;
+    int cursor_colour;
+  };
+  // A drill's entry field is blue on blue; light grey would vanish on itself.
+  const Case cases[] = {{0x11, 7}, {0x00, 7}, {0x77, 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attr));
+    Cells cells{};
+    cells[cell_index(14, 54)] = {'7', c.attr};
+    const std::uint32_t bg = argb(c.attr & 0x0F);
+    for (const CursorShape shape : {CursorShape::block, CursorShape::underline}) {
+      const Frame fr = draw(cells, {shape, 14, 54});
+      const int top = shape == CursorShape::block ? BLOCK_TOP : UNDERLINE_TOP;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+          ASSERT_EQ(fr.at(14, 54, x, y), y >= top ? argb(c.cursor_colour) : bg) << x << "," << y;
+    }
+    // Blinked off, the cell is all its one colour: the digit never shows.
+    expect_glyph(draw(cells, {CursorShape::block, 14, 54}, {true, false}), 14, 54, ' ', bg, bg);
+  }
 }
 
 TEST(Blink, TheNextChangeIsTheNextTickThatShowsADifference) {
@@ -187,12 +211,13 @@ TEST(Canvas, RedrawsOnlyWhatChangedAndAgreesWithTheWholeDrawing) {
   EXPECT_EQ(canvas.update(cells, cursor, {true, false}), (Rect{79 * 8, 24 * 16, 8, 16}));
   EXPECT_TRUE(canvas.update(cells, cursor, {false, false}).empty()) << "no blinking text to change";
 
-  // A cursor on a cell in one colour on itself changes nothing.
-  cells[cell_index(25, 80)].attr = 0x33;
+  // On a cell in one colour on itself only the cursor's blink changes it.
+  cells[cell_index(25, 80)] = {'8', 0x33};
   canvas.update(cells, cursor, {false, false});
-  EXPECT_TRUE(canvas.update(cells, cursor, {true, true}).empty());
+  EXPECT_EQ(canvas.update(cells, cursor, {true, true}), (Rect{79 * 8, 24 * 16, 8, 16}));
+  EXPECT_TRUE(canvas.update(cells, cursor, {false, true}).empty()) << "its text never shows";
 
-  const Frame whole = draw(cells, cursor, {false, false});
+  const Frame whole = draw(cells, cursor, {false, true});
   EXPECT_TRUE(std::equal(whole.px.begin(), whole.px.end(), canvas.pixels()));
   EXPECT_EQ(Canvas::pitch(), WIDTH * 4);
 }
