@@ -10,8 +10,11 @@ var sumwisePage = (function () {
   const touchRow = document.getElementById('touch');
   const endLine = document.getElementById('ended');
 
-  // Keydowns not yet taken by the program, oldest first.
+  // Keydowns not yet taken by the program, oldest first, and how many it has
+  // room for (it says so at each wait; none once it has ended).  Keys past
+  // the room are dropped, as by a PC whose keyboard buffer was full.
   const keys = [];
+  let room = 0;
   // Ends the program's current wait early when a key comes; null when the
   // program is not waiting or its wait is a pause.
   let wakeOnKey = null;
@@ -39,18 +42,24 @@ var sumwisePage = (function () {
   }
 
   // Browsers let a page make sound only after the user has done something,
-  // so the audio starts with the first key.
+  // so the audio starts with the first key.  Audio that is missing or fails
+  // in any way is silence: the drill goes on without it.
   function startAudio() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    if (!audio) {
-      try { audio = new Context(); } catch (e) { return; }
+    try {
+      if (!audio) {
+        const Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) return;
+        audio = new Context();
+      }
+      if (audio.state === 'suspended') Promise.resolve(audio.resume()).catch(function () {});
+    } catch (e) {
+      // Silence.
     }
-    if (audio.state === 'suspended') audio.resume();
   }
 
   function push(key) {
     startAudio();
+    if (keys.length >= room) return;
     keys.push(key);
     if (wakeOnKey) wakeOnKey();
   }
@@ -141,8 +150,10 @@ var sumwisePage = (function () {
     toneGraph: toneGraph,
 
     // Resolves at the deadline (on the performance.now() clock; below zero:
-    // none), or sooner at a key when keys wake it.
-    wait: function (deadline, keysWake) {
+    // none), or sooner at a key when keys wake it.  Until the program takes
+    // them, the page keeps at most `keyRoom` keys.
+    wait: function (deadline, keysWake, keyRoom) {
+      room = keyRoom;
       return new Promise(function (resolve) {
         if (keysWake && keys.length > 0) {
           resolve();
@@ -178,10 +189,17 @@ var sumwisePage = (function () {
       // Before the first key no sound is allowed.  A context still starting
       // plays the tone as soon as it runs.
       if (!audio) return;
-      toneGraph(audio, hertz, milliseconds / 1000, audio.currentTime);
+      try {
+        const now = audio.currentTime;
+        if (Number.isFinite(now)) toneGraph(audio, hertz, milliseconds / 1000, now);
+      } catch (e) {
+        // Silence, as in startAudio.
+      }
     },
 
     showEnd: function () {
+      room = 0;
+      keys.length = 0;
       touchRow.classList.remove('shown');
       endLine.classList.add('shown');
       fit();

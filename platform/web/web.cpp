@@ -10,8 +10,8 @@
 #include "platform/web/dom_keys.h"
 
 // The page's functions (page.js) as the program calls them.
-EM_ASYNC_JS(void, page_wait, (double deadline, int keys_wake),
-            { await sumwisePage.wait(deadline, keys_wake != 0); });
+EM_ASYNC_JS(void, page_wait, (double deadline, int keys_wake, int room),
+            { await sumwisePage.wait(deadline, keys_wake != 0, room); });
 
 // Copies the oldest key into the buffers; its modifiers as bits, or -1 when
 // there is none.
@@ -73,7 +73,10 @@ void Web::wait(std::optional<Millis> deadline, bool keys_wake) {
     if (const auto change = graphics::next_blink_change(now, cells_, cursor_)) {
       if (!until || *change < *until) until = change;
     }
-    page_wait(until ? static_cast<double>(until->count()) : -1.0, keys_wake ? 1 : 0);
+    // The page keeps no more keys than the program has room for, so that
+    // together they hold the keyboard's TYPEAHEAD and drop the rest at once.
+    page_wait(until ? static_cast<double>(until->count()) : -1.0, keys_wake ? 1 : 0,
+              static_cast<int>(TYPEAHEAD - keys_.size()));
     draw();
     if (keys_wake) {
       take_keys();
@@ -121,9 +124,9 @@ std::int64_t Web::epoch_seconds() {
 }
 
 void Web::show_end() {
-  // Nothing blinks once the program has ended: the last frame shows the
-  // cursor rather than freezing it in whichever phase it was.
-  const graphics::Rect changed = canvas().update(cells_, cursor_, graphics::Blink{});
+  // Nothing blinks once the program has ended, and with no prompt after it
+  // the cursor the run leaves at the bottom left would be a stray mark.
+  const graphics::Rect changed = canvas().update(cells_, Cursor{}, graphics::Blink{});
   if (!changed.empty()) page_show(canvas().pixels(), changed.x, changed.y, changed.w, changed.h);
   page_show_end();
 }

@@ -1,7 +1,9 @@
 // What the browser page must show for a run: the program run natively with
 // scripted keys, and every frame it presents drawn by the shared renderer,
 // given as a hash per blink phase (FNV-1a over the RGBA bytes, as the test
-// hashes the canvas) with the text of its rows.  Output is one JSON object.
+// hashes the canvas) with the text of its rows and where its cursor is, so a
+// test can look at that cell's pixels, and the number of tones the run
+// sounded.  Output is one JSON object.
 //
 //   sumwise_frames EPOCH_SECONDS KEY_CODE...
 #include <cstdio>
@@ -39,6 +41,7 @@ class Recorder final : public Platform {
  public:
   Headless inner;
   std::vector<Frame> frames;
+  int tones = 0;
 
   void present(const Cells& cells, const Cursor& cursor) override {
     inner.present(cells, cursor);
@@ -48,7 +51,10 @@ class Recorder final : public Platform {
     if (!frames.empty()) frames.back().kind = "key";
     return inner.read_key();
   }
-  void tone(int hertz, Millis length) override { inner.tone(hertz, length); }
+  void tone(int hertz, Millis length) override {
+    ++tones;
+    inner.tone(hertz, length);
+  }
   Millis monotonic_now() override { return inner.monotonic_now(); }
   bool sleep_until(Millis deadline) override {
     if (!frames.empty()) frames.back().kind = "pause";
@@ -90,7 +96,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(graphics::WIDTH) * graphics::HEIGHT);
   const graphics::Pixels out(pixels.data(), pixels.size());
-  std::printf("{\"frames\": [\n");
+  std::printf("{\"tones\": %d, \"frames\": [\n", rec.tones);
   for (std::size_t f = 0; f < rec.frames.size(); ++f) {
     const Frame& frame = rec.frames[f];
     std::printf("%s{\"kind\": \"%s\", \"hashes\": [", f ? ",\n" : "", frame.kind.c_str());
@@ -106,7 +112,9 @@ int main(int argc, char** argv) {
         if (!dup) seen.push_back(h);
       }
     }
-    std::printf("], \"rows\": [");
+    static constexpr const char* SHAPES[] = {"hidden", "underline", "block"};
+    std::printf("], \"cursor\": {\"shape\": \"%s\", \"row\": %d, \"col\": %d}, \"rows\": [",
+                SHAPES[static_cast<int>(frame.cursor.shape)], frame.cursor.row, frame.cursor.col);
     for (int r = 1; r <= ROWS; ++r) std::printf("%s%s", r > 1 ? ", " : "", json_text(frame.cells, r).c_str());
     std::printf("]}");
   }

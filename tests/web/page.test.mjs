@@ -19,15 +19,16 @@ const pagePath = path.resolve(root, process.env.SUMWISE_PAGE ?? 'build/web/sumwi
 const framesTool = path.resolve(root, process.env.SUMWISE_FRAMES ?? 'build/debug/tests/web/sumwise_frames');
 const EPOCH = 1700000000;  // the page's Date, and so the seed of its problems
 
-const KEY = { Enter: 257, Escape: 256, ArrowDown: 269 };
+const KEY = { Enter: 257, Escape: 256, ArrowLeft: 265, ArrowDown: 269 };
 const codeOf = (key) => KEY[key] ?? key.charCodeAt(0);
 
-// The frames the program presents for these keys, natively.
-function expectedRun(keys) {
+// The program run natively on these keys: its frames and how many tones it sounded.
+function nativeRun(keys) {
   const out = execFileSync(framesTool, [String(EPOCH), ...keys.map((k) => String(codeOf(k)))],
     { maxBuffer: 64 << 20 });
-  return JSON.parse(out).frames;
+  return JSON.parse(out);
 }
+const expectedRun = (keys) => nativeRun(keys).frames;
 // The frame shown while the program waits for key number `n` (from 0).
 function atKey(frames, n) {
   const waits = frames.filter((f) => f.kind === 'key');
@@ -76,7 +77,8 @@ function instrument(epochMs) {
   };
 }
 
-async function openPage(viewport = { width: 1400, height: 900 }, url = pathToFileURL(pagePath).href) {
+// `init` runs in the page after the instrumenting, before the page's script.
+async function openPage(viewport = { width: 1400, height: 900 }, url = pathToFileURL(pagePath).href, init = null) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -86,6 +88,7 @@ async function openPage(viewport = { width: 1400, height: 900 }, url = pathToFil
   await page.setViewport(viewport);
   await page.bringToFront();  // a page in the background has its timers slowed
   await page.evaluateOnNewDocument(instrument, EPOCH * 1000);
+  if (init) await page.evaluateOnNewDocument(init);
   await page.goto(url);
   return page;
 }
@@ -112,6 +115,36 @@ async function waitForFrame(page, frame, what, timeout = 5000) {
   assert.fail(`${what}: the canvas (${h}) never showed the expected frame (${frame.hashes}); ` +
     `page errors: ${page.errors.join('; ') || 'none'}`);
 }
+
+const hasEnded = (page) =>
+  page.evaluate(() => getComputedStyle(document.getElementById('ended')).display !== 'none');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The looks one cell takes over `ms`: each as its 16 pixel rows, a row as
+// the colours in it ("r,g,b", several joined by a blank).
+async function cellLooks(page, row, col, ms = 800) {
+  const looks = await page.evaluate(async (r, c, span) => {
+    const context = document.getElementById('display').getContext('2d');
+    const seen = new Map();
+    const end = performance.now() + span;
+    while (performance.now() < end) {
+      const d = context.getImageData((c - 1) * 8, (r - 1) * 16, 8, 16).data;
+      const rows = [];
+      for (let y = 0; y < 16; y++) {
+        const colours = new Set();
+        for (let x = 0; x < 8; x++) colours.add(Array.from(d.slice((y * 8 + x) * 4, (y * 8 + x) * 4 + 3)).join(','));
+        rows.push([...colours].sort().join(' '));
+      }
+      seen.set(rows.join('|'), rows);
+      await new Promise((done) => setTimeout(done, 15));
+    }
+    return [...seen.values()];
+  }, row, col, ms);
+  return looks.sort();
+}
+// A cell in one colour, and a cursor in another over it from pixel row `top` down.
+const plain = (rgb) => Array(16).fill(rgb.join(','));
+const withCursor = (top, bg, fg) => plain(bg).map((r, y) => (y >= top ? fg.join(',') : r));
 
 async function pixel(page, x, y) {
   return page.evaluate((px, py) =>
@@ -269,20 +302,19 @@ test('Shift with Esc reads as Esc when another key is already waiting', async ()
     }
   }, n);
   const title = atKey(expectedRun([]), 0);
-  const ended = () => page.evaluate(() => getComputedStyle(document.getElementById('ended')).display !== 'none');
   let page = await openPage();
   await waitForFrame(page, title, 'title screen');
   // Alone it is Shift-Esc, which the menu refuses with the beep...
   await burst(page, 1);
   await page.waitForFunction(() => window.__record.tones.length === 1);
-  assert.equal(await ended(), false, 'a lone Shift-Esc does not leave the title screen');
+  assert.equal(await hasEnded(page), false, 'a lone Shift-Esc does not leave the title screen');
   await page.close();
   // ...but with a key behind it, it is Esc, which leaves the title screen.
   page = await openPage();
   await waitForFrame(page, title, 'title screen');
   await burst(page, 2);
   await waitForFrame(page, expectedRun(['Escape']).find((f) => f.kind === 'end'), 'the end of the run');
-  assert.equal(await ended(), true);
+  assert.equal(await hasEnded(page), true);
   await page.close();
 });
 
@@ -315,14 +347,17 @@ test('blinking wakes the page only for what blinks, and paints only what changed
   await page.close();
 });
 
-test('the end of the run shows the display as left and one line with a way to start again', async () => {
+test('the end of the run shows the display as left, without its cursor, and one line with a way to start again', async () => {
   const page = await openPage();
   const frames = expectedRun(['Escape']);
   await waitForFrame(page, atKey(frames, 0), 'title screen');
   await page.keyboard.press('Escape');
-  // Drawn with its cursor showing (the first phase): it blinks no more.
   const end = frames.find((f) => f.kind === 'end');
-  await waitForFrame(page, { hashes: [end.hashes[0]] }, 'the display as the run left it, cursor shown');
+  await waitForFrame(page, end, 'the display as the run left it');
+  // The run leaves its cursor at the bottom left, where the page, with no
+  // prompt to follow, would show a stray dash: the cell stays black.
+  assert.deepEqual(end.cursor, { shape: 'underline', row: 25, col: 1 });
+  assert.deepEqual(await cellLooks(page, 25, 1), [plain([0, 0, 0])], 'no cursor at the bottom left');
   const line = await page.evaluate(() => {
     const e = document.getElementById('ended');
     return { shown: getComputedStyle(e).display !== 'none', text: e.textContent,
@@ -334,6 +369,49 @@ test('the end of the run shows the display as left and one line with a way to st
   // Starting again runs the program afresh.
   await Promise.all([page.waitForNavigation(), page.click('#again')]);
   await waitForFrame(page, atKey(frames, 0), 'the title screen after starting again');
+  await page.close();
+});
+
+test('an entry shows its cursor in a colour that shows on the field, blinking, with the digit under it hidden', async () => {
+  const { right } = firstAnswers();
+  const BLUE = [0, 0, 170], MAGENTA = [170, 0, 170], LIGHT_GREY = [170, 170, 170], WHITE = [255, 255, 255];
+  const LEVEL_4 = ['Enter', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+  const cases = [
+    // Blue on blue: the cursor's own colour would not show, and neither
+    // may the digit typed under it.
+    { what: 'the answer of an addition drill, a digit typed', keys: ['Enter', 'Enter', right[0]],
+      shape: 'block', top: 2, bg: BLUE, fg: LIGHT_GREY },
+    { what: 'the number of level 4', keys: LEVEL_4, shape: 'block', top: 2, bg: MAGENTA, fg: WHITE },
+    { what: 'the number of level 4, moved by Left', keys: [...LEVEL_4, 'ArrowLeft'],
+      shape: 'underline', top: 14, bg: MAGENTA, fg: WHITE },
+  ];
+  for (const c of cases) {
+    const frame = atKey(expectedRun(c.keys), c.keys.length);
+    assert.equal(frame.cursor.shape, c.shape, c.what);
+    const page = await openPage();
+    await waitForFrame(page, atKey(expectedRun([]), 0), 'title screen');
+    for (const k of c.keys) await page.keyboard.press(k);
+    await waitForFrame(page, frame, c.what);
+    // Both phases of the blink come round, and nothing else shows in the cell.
+    assert.deepEqual(await cellLooks(page, frame.cursor.row, frame.cursor.col),
+      [plain(c.bg), withCursor(c.top, c.bg, c.fg)].sort(), c.what);
+    await page.close();
+  }
+});
+
+test('the menus show no cursor', async () => {
+  const page = await openPage();
+  for (const [what, keys] of [['the title screen', []], ['the level window', ['Enter']]]) {
+    const frame = atKey(expectedRun(keys), keys.length);
+    assert.equal(frame.cursor.shape, 'hidden', what);
+    for (const k of keys) await page.keyboard.press(k);
+    await waitForFrame(page, frame, what);
+    // Over more than two blink ticks the display stays as the one frame.
+    for (let i = 0; i < 8; i++) {
+      assert.deepEqual([await canvasHash(page)], frame.hashes, `${what}, look ${i}`);
+      await sleep(100);
+    }
+  }
   await page.close();
 });
 
@@ -415,4 +493,89 @@ test('the tone sounds as a square wave at its pitch for its length', async () =>
   assert.ok(Math.abs(hertz - 150) < 5, `sounds at ${hertz} Hz`);
   assert.ok(Math.abs(measured.high - measured.low) / (measured.high + measured.low) < 0.05, 'half high, half low');
   await page.close();
+});
+
+test('a flood of keys keeps only the 15 the keyboard held: the drill takes those, and Esc still ends the run', async () => {
+  // Keydowns and touches sent in one task, as fast as a page can get them.
+  const typed = (page, keys) => page.evaluate((names) => {
+    for (const key of names) {
+      document.dispatchEvent(new KeyboardEvent('keydown',
+        { key, code: key === 'Enter' || key === 'Escape' ? key : `Digit${key}`, bubbles: true, cancelable: true }));
+    }
+  }, keys);
+  const touched = (page, keys) => page.evaluate((names) => {
+    for (const key of names) {
+      const code = key === 'Enter' || key === 'Escape' ? key : `Digit${key}`;
+      document.querySelector(`#touch button[data-code="${code}"]`)
+        .dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, cancelable: true }));
+    }
+  }, keys);
+  const cases = [
+    { what: '1,000 keys typed', count: 1000, send: typed, viewport: undefined },
+    { what: '3,000 touches', count: 3000, send: touched,
+      viewport: { width: 1300, height: 840, hasTouch: true, isMobile: true } },
+  ];
+  // Digits past the field's room beep, every Enter judges, every third wrong
+  // answer pauses: each key kept past the 15 would add a tone or a pause.
+  const flood = (n) => Array.from({ length: n }, (_, i) => ['1', '1', '1', 'Enter'][i % 4]);
+  const drill = ['Enter', 'Enter'];
+  const native = nativeRun([...drill, ...flood(15), ...Array(6).fill('Escape')]);
+  assert.ok(native.frames.some((f) => f.kind === 'end'), 'the Escs end the native run');
+  for (const c of cases) {
+    const page = await openPage(c.viewport);
+    await waitForFrame(page, atKey(native.frames, 0), `${c.what}: title screen`);
+    await c.send(page, drill);
+    await waitForFrame(page, atKey(native.frames, drill.length), `${c.what}: the drill`);
+    await c.send(page, flood(c.count));
+    // Esc every 0.4 s, as a child would, until the page says the run ended.
+    for (let i = 0; !(await hasEnded(page)); i++) {
+      assert.ok(i < 50, `${c.what}: the run has not ended 20 s after the flood`);
+      await c.send(page, ['Escape']);
+      await sleep(400);
+    }
+    assert.equal(await page.evaluate(() => window.__record.tones.length), native.tones,
+      `${c.what}: the tones of the 15 keys kept, no more`);
+    assert.deepEqual(page.errors, [], c.what);
+    await page.close();
+  }
+});
+
+test('a missing or broken sound path is silence: the drill goes on past a wrong answer', async () => {
+  const { right, wrong } = firstAnswers();
+  const keys = ['Enter', 'Enter', ...wrong, 'Enter', right[0]];
+  const frames = expectedRun(keys);
+  assert.ok(shows(atKey(frames, 2 + wrong.length + 1), 'Wrong answer'), 'the wrong answer is told');
+  // Each replaces part of the page's audio before the page's script runs.
+  const faults = [
+    ['no Web Audio at all', () => { window.AudioContext = undefined; window.webkitAudioContext = undefined; }],
+    ['asking for Web Audio throws', () => {
+      Object.defineProperty(window, 'AudioContext', { get() { throw new Error('blocked'); } });
+    }],
+    ['the context cannot be made', () => {
+      window.AudioContext = class { constructor() { throw new DOMException('no device', 'NotSupportedError'); } };
+    }],
+    ['the context will not resume', () => {
+      Object.defineProperty(BaseAudioContext.prototype, 'state', { get() { return 'suspended'; } });
+      AudioContext.prototype.resume = () => Promise.reject(new DOMException('no device', 'InvalidStateError'));
+    }],
+    ['createOscillator throws', () => {
+      BaseAudioContext.prototype.createOscillator = () => { throw new DOMException('no', 'NotSupportedError'); };
+    }],
+    ['currentTime is NaN', () => {
+      Object.defineProperty(BaseAudioContext.prototype, 'currentTime', { get() { return NaN; } });
+    }],
+    ['nodes will not connect', () => {
+      AudioNode.prototype.connect = () => { throw new DOMException('no', 'InvalidAccessError'); };
+    }],
+  ];
+  for (const [what, fault] of faults) {
+    const page = await openPage(undefined, undefined, fault);
+    await waitForFrame(page, atKey(frames, 0), `${what}: title screen`);
+    for (let i = 0; i < keys.length; i++) {
+      await page.keyboard.press(keys[i]);
+      await waitForFrame(page, atKey(frames, i + 1), `${what}: after key ${i + 1} (${keys[i]})`);
+    }
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
 });
