@@ -3,10 +3,10 @@
 // Screens bind their fields to these by name.
 #pragma once
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -48,7 +48,8 @@ class Whole {
     if (!std::isfinite(v)) return 0;
     if (v > -9.2e18 && v < 9.2e18) return static_cast<std::int64_t>(v) % 4294967296LL;
     // Beyond 2^63 the value is a whole number: its mantissa shifted left.
-    const auto bits = std::bit_cast<std::uint64_t>(v);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
     const int shift = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
     const std::uint64_t mantissa = (bits & 0xFFFFFFFFFFFFFULL) | (1ULL << 52);
     const auto low = static_cast<std::int64_t>(shift >= 32 ? 0 : (mantissa << shift) & 0xFFFFFFFFULL);
