@@ -16,7 +16,7 @@
 namespace sumwise::bench {
 namespace {
 
-constexpr int STARTS = 60;  // per build, taking turns
+constexpr int STARTS = 100;  // per build, taking turns
 
 // The title screen is up once its last row (the frame) and the name's
 // colour are on the screen.

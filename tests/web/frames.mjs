@@ -42,5 +42,6 @@ export async function waitForFrame(page, frame, what, timeout = 5000) {
     if (frame.hashes.includes(h)) return;
     await new Promise((r) => setTimeout(r, 25));
   }
-  assert.fail(`${what}: the canvas (${h}) never showed the expected frame (${frame.hashes})`);
+  assert.fail(`${what}: the canvas (${h}) never showed the expected frame (${frame.hashes}); ` +
+    `page errors: ${page.errors?.join('; ') || 'none'}`);
 }
