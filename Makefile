@@ -25,7 +25,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps web-deps bench-deps docs-deps deb-deps build run run-window web deb test fuzz bench screenshots bench-web bench-link install clean print-packages print-build-packages
+.PHONY: all deps test-deps web-deps bench-deps docs-deps deb-deps build run run-window web deb test fuzz bench screenshots bench-web bench-link install clean print-packages print-build-packages print-deb-packages
 
 all: build
 
@@ -119,3 +119,6 @@ print-packages:
 
 print-build-packages:
 	@echo $(BUILD_PACKAGES)
+
+print-deb-packages:
+	@echo $(BUILD_PACKAGES) $(DEB_PACKAGES)

@@ -10,5 +10,6 @@ DOCS_PACKAGES  := xterm xvfb x11-apps imagemagick xdotool xfonts-base fonts-deja
 WEB_PACKAGES   := emscripten chromium nodejs npm
 # `make deb` and its checks: the Debian packages' build, lintian, and the
 # validators of the launcher and the metainfo; with the build packages, what
-# debian/control asks for to build the packages with their tests.
-DEB_PACKAGES   := debhelper dpkg-dev lintian appstream appstream-compose desktop-file-utils libgtest-dev libgmock-dev libvterm-dev
+# debian/control asks for to build the packages with their tests (and
+# build-essential, which dpkg-buildpackage always requires).
+DEB_PACKAGES   := build-essential debhelper dpkg-dev lintian appstream appstream-compose desktop-file-utils libgtest-dev libgmock-dev libvterm-dev
