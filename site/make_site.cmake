@@ -3,7 +3,8 @@
 # worker, whose cache is named after the version and the files' contents,
 # so that any change is a new cache that replaces the old one.
 #
-#   cmake -DPAGE=sumwise.html -DICONS=ICON_ROOT -DSOURCE=site/ -DOUT=DIR -DVERSION=1.0.0 -P make_site.cmake
+#   cmake -DPAGE=sumwise.html -DICONS=ICON_ROOT -DSCREENSHOT=docs/window.png -DSOURCE=site/ -DOUT=DIR
+#         -DVERSION=1.0.0 -P make_site.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT}/icons)
@@ -19,6 +20,9 @@ string(SUBSTRING "${page}" ${at} -1 after)
 file(WRITE ${OUT}/index.html "${before}${head}${after}")
 
 file(COPY_FILE ${SOURCE}/manifest.webmanifest ${OUT}/manifest.webmanifest)
+# The screenshot the AppStream metainfo names, as the project's home (this
+# site) publishes it; the service worker does not keep it.
+file(COPY_FILE ${SCREENSHOT} ${OUT}/window.png)
 set(digests)
 foreach(size 48 64 128 256)
   file(COPY_FILE ${ICONS}/${size}x${size}/apps/sumwise-window.png ${OUT}/icons/${size}.png)
