@@ -25,7 +25,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps web-deps bench-deps docs-deps build run run-window web test fuzz bench screenshots bench-web install clean print-packages print-build-packages
+.PHONY: all deps test-deps web-deps bench-deps docs-deps deb-deps build run run-window web deb test fuzz bench screenshots bench-web bench-link install clean print-packages print-build-packages print-deb-packages
 
 all: build
 
@@ -33,13 +33,16 @@ deps:
 	$(call install_packages,$(BUILD_PACKAGES))
 
 test-deps:
-	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES))
+	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(DEB_PACKAGES))
 
 web-deps:
 	$(call install_packages,$(BUILD_PACKAGES) $(WEB_PACKAGES))
 
 bench-deps:
-	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(WEB_PACKAGES))
+	$(call install_packages,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(WEB_PACKAGES) $(DEB_PACKAGES))
+
+deb-deps:
+	$(call install_packages,$(BUILD_PACKAGES) $(DEB_PACKAGES))
 
 docs-deps:
 	$(call install_packages,$(BUILD_PACKAGES) $(DOCS_PACKAGES))
@@ -60,6 +63,11 @@ web: web-deps
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
+# build/deb/: the Debian packages sumwise and sumwise-window and the source
+# package, built from a clean copy of the tree with the unit tests.
+deb: deb-deps
+	tools/build-deb build/deb $(JOBS)
+
 # Every build and test, going on past a failure; the last line is the verdict.
 test: test-deps
 	tools/test-all $(JOBS) $(FUZZ_TEST_SECONDS)
@@ -79,6 +87,16 @@ bench: bench-deps build
 	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/release/shell/sumwise \
 	  build/bench/window-results.md
 	$(MAKE) --no-print-directory bench-web
+	$(MAKE) --no-print-directory bench-link
+
+# The packaged sumwise (build/deb) beside the static release build; the
+# table also goes to build/bench/linking.md.
+bench-link: deb build
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS) --target sumwise_link_bench
+	rm -rf build/bench/deb-root && dpkg-deb -x build/deb/sumwise_*.deb build/bench/deb-root
+	./build/bench/bench/sumwise_link_bench build/release/shell/sumwise build/bench/deb-root/usr/games/sumwise \
+	  build/bench/linking.md
 
 # The browser edition beside the terminal edition; the table also goes to
 # build/bench/web.md.
@@ -97,7 +115,10 @@ clean:
 	rm -rf build
 
 print-packages:
-	@echo $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(BENCH_PACKAGES) $(DOCS_PACKAGES)
+	@echo $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES) $(BENCH_PACKAGES) $(DOCS_PACKAGES) $(DEB_PACKAGES)
 
 print-build-packages:
 	@echo $(BUILD_PACKAGES)
+
+print-deb-packages:
+	@echo $(BUILD_PACKAGES) $(DEB_PACKAGES)

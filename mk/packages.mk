@@ -8,3 +8,8 @@ DOCS_PACKAGES  := xterm xvfb x11-apps imagemagick xdotool xfonts-base fonts-deja
 # The browser edition (`make web`) and its tests in headless Chromium; npm
 # fetches the tests' pinned puppeteer-core (tests/web/package-lock.json).
 WEB_PACKAGES   := emscripten chromium nodejs npm
+# `make deb` and its checks: the Debian packages' build, lintian, and the
+# validators of the launcher and the metainfo; with the build packages, what
+# debian/control asks for to build the packages with their tests (and
+# build-essential, which dpkg-buildpackage always requires).
+DEB_PACKAGES   := build-essential debhelper dpkg-dev lintian appstream appstream-compose desktop-file-utils libgtest-dev libgmock-dev libvterm-dev

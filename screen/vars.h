@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,11 +27,7 @@ class Whole {
     return *this;
   }
   // A fraction is cut toward zero first.
-  Whole& store(double v) {
-    // Only the low bits survive, so reducing modulo 2^32 first keeps them
-    // and keeps the conversion in range.
-    return *this = std::isfinite(v) ? static_cast<std::int64_t>(std::trunc(std::fmod(v, 4294967296.0))) : 0;
-  }
+  Whole& store(double v) { return *this = low_32_bits(v); }
   // A text is read as a number first ("3" stores 3; no number stores 0).
   Whole& store(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -43,6 +40,22 @@ class Whole {
   [[nodiscard]] constexpr T value() const { return value_; }
 
  private:
+  // v cut toward zero and reduced modulo 2^32, keeping its sign (as
+  // trunc(fmod(v, 2^32)) gives it; 0 for an infinity or NaN): only the low
+  // bits survive a store, and the conversion stays in range.  Worked out
+  // from the bits, so the terminal edition needs no maths library.
+  static std::int64_t low_32_bits(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v > -9.2e18 && v < 9.2e18) return static_cast<std::int64_t>(v) % 4294967296LL;
+    // Beyond 2^63 the value is a whole number: its mantissa shifted left.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int shift = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+    const std::uint64_t mantissa = (bits & 0xFFFFFFFFFFFFFULL) | (1ULL << 52);
+    const auto low = static_cast<std::int64_t>(shift >= 32 ? 0 : (mantissa << shift) & 0xFFFFFFFFULL);
+    return v < 0 ? -low : low;
+  }
+
   T value_ = 0;
 };
 
