@@ -115,6 +115,28 @@ bool contrast_asked(DBusConnection* bus) {
   return false;
 }
 
+// The service the desktop's screen reader runs, at the address the session
+// gives (SPEECHD_ADDRESS or its own socket); never one started for us.  A
+// socket that is not there is not tried: the library keeps a little memory
+// from each failed attempt.
+SPDConnection* open_speech() {
+  char* error = nullptr;
+  SPDConnectionAddress* address = spd_get_default_address(&error);
+  std::free(error);
+  if (address == nullptr) return nullptr;
+  struct stat st {};
+  SPDConnection* spd = nullptr;
+  if (address->method != SPD_METHOD_UNIX_SOCKET ||
+      (address->unix_socket_name != nullptr && stat(address->unix_socket_name, &st) == 0 &&
+       S_ISSOCK(st.st_mode))) {
+    error = nullptr;
+    spd = spd_open2("sumwise", "drill", nullptr, SPD_MODE_SINGLE, address, 0, &error);
+    std::free(error);
+  }
+  SPDConnectionAddress__free(address);
+  return spd;
+}
+
 }  // namespace
 
 std::string utterance(const std::vector<graphics::Said>& said) {
@@ -188,12 +210,7 @@ void Speech::State::speak(DBusConnection* bus) {
       continue;
     }
     if (spd == nullptr && now >= retry_at) {
-      char* error = nullptr;
-      // The service the desktop's screen reader runs, at the address the
-      // session gives (SPEECHD_ADDRESS or its own socket); never one
-      // started for us.
-      spd = spd_open2("sumwise", "drill", nullptr, SPD_MODE_SINGLE, nullptr, 0, &error);
-      std::free(error);
+      spd = open_speech();
       if (spd == nullptr) retry_at = now + RETRY;
     }
     for (const Utterance& u : taken) {
