@@ -9,6 +9,17 @@ var sumwisePage = (function () {
   const context = canvas.getContext('2d', { alpha: false });
   const touchRow = document.getElementById('touch');
   const endLine = document.getElementById('ended');
+  // The live regions, in the program's order of voices: message, score,
+  // screen, answer.
+  const regions = ['said-message', 'said-score', 'said-screen', 'said-answer']
+    .map(function (id) { return document.getElementById(id); });
+  const pendingSay = regions.map(function () { return null; });
+  // What the user's system asks of the look.
+  const media = function (query) {
+    return window.matchMedia ? window.matchMedia(query) : { matches: false, addEventListener: function () {} };
+  };
+  const steady = media('(prefers-reduced-motion: reduce)');
+  const strong = media('(prefers-contrast: more), (forced-colors: active)');
 
   // Keydowns not yet taken by the program, oldest first, and how many it has
   // room for (it says so at each wait; none once it has ended).  Keys past
@@ -18,6 +29,8 @@ var sumwisePage = (function () {
   // Ends the program's current wait early when a key comes; null when the
   // program is not waiting or its wait is a pause.
   let wakeOnKey = null;
+  // Ends any wait early, for the program to draw again; null when it is not waiting.
+  let wakeNow = null;
   let audio = null;
   let firstFrame = true;
 
@@ -100,13 +113,15 @@ var sumwisePage = (function () {
     ['9', 'Digit9', '9'], ['0', 'Digit0', '0'], ['\u232B', 'Backspace', ''], ['Enter', 'Enter', ''],
     ['Esc', 'Escape', ''], ['\u2191', 'ArrowUp', ''], ['\u2193', 'ArrowDown', ''],
   ];
+  // Each key is named by what it types.
+  const TOUCH_NAMES = { Backspace: 'Backspace', Enter: 'Enter', Escape: 'Esc', ArrowUp: 'Up', ArrowDown: 'Down' };
   // (forEach: the toolchain's minifier mangles for-of.)
   TOUCH_KEYS.forEach(function (entry) {
     const label = entry[0], code = entry[1], text = entry[2];
     const button = document.createElement('button');
     button.textContent = label;
     button.dataset.code = code;
-    button.setAttribute('aria-label', code);
+    button.setAttribute('aria-label', TOUCH_NAMES[code] || text);
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();
       push({ code: code, text: text, shift: false, ctrl: false, alt: false });
@@ -140,6 +155,12 @@ var sumwisePage = (function () {
   }
   window.addEventListener('resize', fit);
   fit();
+  // A screen reader passes the keys through to the focused application.
+  canvas.focus();
+  // A change of the look is drawn at once.
+  const redraw = function () { if (wakeNow) wakeNow(); };
+  steady.addEventListener('change', redraw);
+  strong.addEventListener('change', redraw);
 
   document.getElementById('again').addEventListener('click', function (event) {
     event.preventDefault();
@@ -163,8 +184,10 @@ var sumwisePage = (function () {
         const done = function () {
           if (timer !== null) clearTimeout(timer);
           wakeOnKey = null;
+          wakeNow = null;
           resolve();
         };
+        wakeNow = done;
         // Whole milliseconds up: a timer a fraction early would only wake the
         // program to wait again.
         if (deadline >= 0) timer = setTimeout(done, Math.max(0, Math.ceil(deadline - performance.now())));
@@ -173,6 +196,27 @@ var sumwisePage = (function () {
     },
 
     takeKey: function () { return keys.shift() || null; },
+
+    // Puts a text in its live region.  The same text again is said again:
+    // the region is emptied first and filled a moment later.
+    say: function (voice, text) {
+      const region = regions[voice];
+      if (!region) return;
+      if (pendingSay[voice] !== null) clearTimeout(pendingSay[voice]);
+      pendingSay[voice] = null;
+      if (region.textContent !== text) {
+        region.textContent = text;
+        return;
+      }
+      region.textContent = '';
+      pendingSay[voice] = setTimeout(function () {
+        pendingSay[voice] = null;
+        region.textContent = text;
+      }, 100);
+    },
+
+    // Bit 0: nothing blinks; bit 1: the strong-contrast look.
+    look: function () { return (steady.matches ? 1 : 0) | (strong.matches ? 2 : 0); },
 
     // Paints the changed rectangle of the RGBA frame in one write.
     show: function (rgba, x, y, w, h) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/graphics/contrast.h"
 #include "platform/graphics/render.h"
 #include "platform/web/dom_keys.h"
 
@@ -29,6 +30,11 @@ EM_JS(void, page_show, (const void* rgba, int x, int y, int w, int h),
 EM_JS(void, page_tone, (int hertz, int milliseconds), { sumwisePage.tone(hertz, milliseconds); });
 
 EM_JS(void, page_show_end, (), { sumwisePage.showEnd(); });
+
+// The display in words for the page's live regions, and what the user's
+// system asks of the look: bit 0 steady (no blinking), bit 1 strong contrast.
+EM_JS(void, page_say, (int voice, const char* text), { sumwisePage.say(voice, UTF8ToString(text)); });
+EM_JS(int, page_look, (), { return sumwisePage.look(); });
 
 EM_JS(double, page_local_time, (int* parts), {
   const now = new Date();
@@ -55,11 +61,20 @@ graphics::Canvas& canvas() {
 void Web::present(const Cells& cells, const Cursor& cursor) {
   cells_ = cells;
   cursor_ = cursor;
+  for (const graphics::Said& s : narrator_.present(cells))
+    page_say(static_cast<int>(s.voice), s.text.c_str());
   draw();
 }
 
 void Web::draw() {
-  const graphics::Rect changed = canvas().update(cells_, cursor_, graphics::blink_at(monotonic_now()));
+  const bool steady = (page_look() & 1) != 0;
+  show(steady ? graphics::Blink{} : graphics::blink_at(monotonic_now()), cursor_);
+}
+
+void Web::show(graphics::Blink blink, const Cursor& cursor) {
+  const bool strong = (page_look() & 2) != 0;
+  const graphics::Rect changed =
+      canvas().update(strong ? graphics::strong_contrast(cells_) : cells_, cursor, blink);
   if (!changed.empty()) page_show(canvas().pixels(), changed.x, changed.y, changed.w, changed.h);
 }
 
@@ -70,7 +85,8 @@ void Web::wait(std::optional<Millis> deadline, bool keys_wake) {
     // Only a blinking display needs waking before the deadline or a key,
     // and only when its picture changes.
     std::optional<Millis> until = deadline;
-    if (const auto change = graphics::next_blink_change(now, cells_, cursor_)) {
+    const bool steady = (page_look() & 1) != 0;
+    if (const auto change = graphics::next_blink_change(now, cells_, cursor_); change && !steady) {
       if (!until || *change < *until) until = change;
     }
     // The page keeps no more keys than the program has room for, so that
@@ -102,7 +118,10 @@ std::optional<keys::KeyCode> Web::read_key() {
   return keys_.pop();
 }
 
-void Web::tone(int hertz, Millis length) { page_tone(hertz, static_cast<int>(length.count())); }
+void Web::tone(int hertz, Millis length) {
+  narrator_.beeped();
+  page_tone(hertz, static_cast<int>(length.count()));
+}
 
 Millis Web::monotonic_now() { return Millis{static_cast<Millis::rep>(std::floor(emscripten_get_now()))}; }
 
@@ -126,8 +145,7 @@ std::int64_t Web::epoch_seconds() {
 void Web::show_end() {
   // Nothing blinks once the program has ended, and with no prompt after it
   // the cursor the run leaves at the bottom left would be a stray mark.
-  const graphics::Rect changed = canvas().update(cells_, Cursor{}, graphics::Blink{});
-  if (!changed.empty()) page_show(canvas().pixels(), changed.x, changed.y, changed.w, changed.h);
+  show(graphics::Blink{}, Cursor{});
   page_show_end();
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "platform/graphics/pc_keys.h"
+#include "platform/graphics/render.h"
+#include "platform/graphics/words.h"
 #include "platform/platform.h"
 
 namespace sumwise::platform::web {
@@ -31,10 +33,13 @@ class Web final : public Platform {
   void wait(std::optional<Millis> deadline, bool keys_wake);
   void take_keys();
   void draw();
+  // Paints what changed, in the look the user's system asks for.
+  void show(graphics::Blink blink, const Cursor& cursor);
 
   Cells cells_{};
   Cursor cursor_{};
   graphics::PendingKeys keys_;
+  graphics::Narrator narrator_;
 };
 
 }  // namespace sumwise::platform::web

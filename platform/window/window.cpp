@@ -7,8 +7,10 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/graphics/contrast.h"
 #include "platform/local_clock.h"
 #include "platform/window/num_lock.h"
+#include "platform/window/speech.h"
 
 namespace sumwise::platform::window {
 
@@ -106,11 +108,18 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   SDL_StartTextInput();
   // No sound device is no error: the tone is then silent.
   w->audio_ready_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // The desktop's answer on contrast wakes the wait to draw again.
+  w->speech_ = std::make_unique<Speech>([] {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
+  });
   w->draw(true);
   return w;
 }
 
 Window::~Window() {
+  speech_.reset();
   if (num_lock_was_) hold_num_lock(false);
   close_audio();
   if (frame_) SDL_FreeSurface(frame_);
@@ -125,11 +134,14 @@ Window::~Window() {
 void Window::present(const Cells& cells, const Cursor& cursor) {
   cells_ = cells;
   cursor_ = cursor;
+  if (speech_) speech_->say(narrator_.present(cells));
   draw();
 }
 
 void Window::draw(bool force) {
-  const graphics::Rect r = canvas_->update(cells_, cursor_, graphics::blink_at(monotonic_now()));
+  const bool strong = speech_ && speech_->strong_contrast();
+  const graphics::Rect r = canvas_->update(strong ? graphics::strong_contrast(cells_) : cells_, cursor_,
+                                           graphics::blink_at(monotonic_now()));
   const bool whole = exposed_ || force;
   if (r.empty() && !whole) return;
   SDL_Surface* screen = SDL_GetWindowSurface(window_);  // made anew after a resize
@@ -265,6 +277,7 @@ bool Window::sleep_until(Millis deadline) {
 // ---------------------------------------------------------------- sound
 
 void Window::tone(int hertz, Millis length) {
+  narrator_.beeped();
   if (!audio_ready_ || hertz <= 0 || length <= Millis{0}) return;
   if (!audio_) {
     // Opened for each tone and closed after it: an open device wakes the

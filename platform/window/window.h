@@ -10,9 +10,12 @@
 
 #include "platform/graphics/pc_keys.h"
 #include "platform/graphics/render.h"
+#include "platform/graphics/words.h"
 #include "platform/platform.h"
 
 namespace sumwise::platform::window {
+
+class Speech;
 
 // Where the 640 x 400 display goes in a window of w x h pixels: the largest
 // whole-number scale that fits (at least 1), centred.
@@ -100,6 +103,9 @@ class Window final : public Platform {
   Uint64 start_ = 0;
   int frames_ = 0;
   int wakes_ = 0;
+  // The display in words, spoken where the desktop's screen reader is on.
+  graphics::Narrator narrator_;
+  std::unique_ptr<Speech> speech_;
 };
 
 }  // namespace sumwise::platform::window

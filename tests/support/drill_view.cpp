@@ -1,10 +1,6 @@
 #include "tests/support/drill_view.h"
 
-#include <array>
-
-#include "drills/digit_font.h"
-#include "drills/operations.h"
-#include "screens/drill_screens.h"
+#include "platform/graphics/words.h"
 
 namespace sumwise::testing {
 
@@ -15,40 +11,11 @@ std::string cells_text(const platform::Cells& cells, int row, int first, int las
 }
 
 const drills::Operation* drill_on_display(const platform::Cells& cells) {
-  struct Known {
-    const screens::DrillLook& look;
-    const drills::Operation& op;
-  };
-  const std::array<Known, 4> known{{{screens::ADDITION_LOOK, drills::ADDITION_DRILL},
-                                    {screens::SUBTRACTION_LOOK, drills::SUBTRACTION_DRILL},
-                                    {screens::MULTIPLY_LOOK, drills::MULTIPLY_DRILL},
-                                    {screens::DIVISION_LOOK, drills::DIVISION_DRILL}}};
-  for (const Known& k : known) {
-    const int first = k.look.box_col + 1;
-    const int last = first + static_cast<int>(k.look.title.size()) - 1;
-    if (cells_text(cells, 4, first, last) == k.look.title) return &k.op;
-  }
-  return nullptr;
+  return platform::graphics::drill_on_display(cells);
 }
 
 std::optional<int> read_big(const platform::Cells& cells, int col, int digits) {
-  int value = -1;
-  for (int i = 0; i < digits; ++i) {
-    const int at = col + 3 * i;
-    std::optional<int> found;
-    for (int d = -1; d <= 9 && !found; ++d) {
-      bool same = true;
-      for (int r = 0; r < 3; ++r) same = same && cells_text(cells, 10 + r, at, at + 2) == digit_cell(r, d);
-      if (same) found = d;
-    }
-    if (!found) return std::nullopt;
-    if (*found < 0) {
-      if (value >= 0) return std::nullopt;
-      continue;
-    }
-    value = (value < 0 ? 0 : value * 10) + *found;
-  }
-  return value;
+  return platform::graphics::read_big(cells, col, digits);
 }
 
 std::optional<int> read_big(const platform::Cells& cells, const drills::Operation& op, drills::Num n) {
@@ -57,10 +24,7 @@ std::optional<int> read_big(const platform::Cells& cells, const drills::Operatio
 }
 
 std::optional<drills::Num> underlined(const platform::Cells& cells, const drills::Operation& op) {
-  for (const drills::Num n : drills::ALL_NUMS) {
-    if (cells[platform::cell_index(13, op.places[drills::index(n)].col)].ch == 0xCD) return n;
-  }
-  return std::nullopt;
+  return platform::graphics::underlined(cells, op);
 }
 
 std::optional<int> read_count(const platform::Cells& cells, int row, int col) {

@@ -200,7 +200,8 @@ test('the page opens from file:// and from a static server, fetches nothing and 
       assert.deepEqual([...title].sort(), ['0,0,170', '255,255,85']);
       // Nothing but the display is shown, nothing can be clicked away.
       const visible = await page.evaluate(() => Array.from(document.body.children)
-        .filter((e) => e.tagName !== 'SCRIPT' && getComputedStyle(e).display !== 'none').map((e) => e.id));
+        .filter((e) => e.tagName !== 'SCRIPT' && getComputedStyle(e).display !== 'none')
+        .filter((e) => e.getBoundingClientRect().width > 1).map((e) => e.id));
       assert.deepEqual(visible, ['display']);
       assert.deepEqual(page.errors, []);
       await page.close();
@@ -577,5 +578,199 @@ test('a missing or broken sound path is silence: the drill goes on past a wrong 
     }
     assert.deepEqual(page.errors, [], what);
     await page.close();
+
+// ---- For those who cannot see the display well
+
+// Runs in the page before its own script: every text that reaches a live
+// region, in order, as region id and text.
+function listenToRegions() {
+  window.__said = [];
+  new MutationObserver((records) => {
+    for (const r of records) {
+      const region = r.target.nodeType === Node.TEXT_NODE ? r.target.parentElement : r.target;
+      if (region?.id?.startsWith('said-') && region.textContent !== '') {
+        window.__said.push(`${region.id.slice(5)}: ${region.textContent}`);
+      }
+    }
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+}
+
+async function openListened(viewport, media = []) {
+  const page = await browser.newPage();
+  // Straight to the browser: puppeteer itself knows only some of the features.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setEmulatedMedia', { media: '', features: media });
+  await page.evaluateOnNewDocument(listenToRegions);
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.setViewport(viewport ?? { width: 1400, height: 900 });
+  await page.bringToFront();
+  await page.evaluateOnNewDocument(instrument, EPOCH * 1000);
+  await page.goto(pathToFileURL(pagePath).href);
+  return page;
+}
+
+async function axTree(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Accessibility.enable');
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  await cdp.detach();
+  const prop = (n, name) => n.properties?.find((p) => p.name === name)?.value?.value;
+  return nodes.filter((n) => !n.ignored).map((n) => ({
+    role: n.role?.value, name: n.name?.value ?? '', live: prop(n, 'live'), focused: prop(n, 'focused') === true,
+  }));
+}
+
+test('screen readers find the application, its live regions and the touch keys by name', async () => {
+  const page = await openListened({ width: 1300, height: 840, hasTouch: true, isMobile: true });
+  // The regions are in the page before the program has said anything.
+  const before = await page.evaluate(() => ['screen', 'answer', 'message', 'score']
+    .map((v) => document.getElementById(`said-${v}`) !== null));
+  assert.deepEqual(before, [true, true, true, true]);
+  await waitForFrame(page, atKey(expectedRun([]), 0), 'title screen');
+  const nodes = await axTree(page);
+  const app = nodes.filter((n) => n.role === 'application');
+  assert.equal(app.length, 1, 'one application element');
+  assert.match(app[0].name, /SUMWISE/);
+  assert.ok(app[0].focused, 'the application has the focus, so the keys reach it');
+  assert.ok(!nodes.some((n) => n.role === 'img'), 'the display is no longer an image');
+  const live = nodes.filter((n) => n.live).map((n) => `${n.name} ${n.role} ${n.live}`).sort();
+  assert.deepEqual(live, ['Answer status polite', 'Message alert assertive', 'Problem status polite',
+    'Score status polite']);
+  const keyNames = nodes.filter((n) => n.role === 'button').map((n) => n.name);
+  assert.deepEqual(keyNames, ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'Backspace', 'Enter', 'Esc', 'Up',
+    'Down']);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a drill played from the title puts what the display shows into the live regions, in order', async () => {
+  const { right, wrong } = firstAnswers();
+  const keys = ['Enter', 'Enter', ...wrong, 'Enter', ...right, 'Enter', 'Escape'];
+  const frames = expectedRun(keys);
+  const page = await openListened();
+  await waitForFrame(page, atKey(frames, 0), 'title screen');
+  for (let i = 0; i < keys.length; i++) {
+    await page.keyboard.press(keys[i]);
+    if (i + 1 < keys.length) await waitForFrame(page, atKey(frames, i + 1), `after key ${i + 1} (${keys[i]})`);
+  }
+  const level = 'screen: Choose your level: 1 - Beginner (0 - 5), 1 of 4';
+  await page.waitForFunction((last) => window.__said.at(-1) === last, { timeout: 5000 }, level);
+  const said = await page.evaluate(() => window.__said);
+  const typed = (digits) => [...digits].map((_, i) => `answer: ${digits.slice(0, i + 1)}`);
+  const problem = /^screen: \d+ plus \d+ equals blank$/;
+  assert.equal(said.length, 10 + right.length + wrong.length, said.join(' | '));
+  const expected = [
+    'screen: Choose an operation: Addition, 1 of 4',
+    level,
+    'score: Score: 0 out of 0',
+    problem,
+    ...typed(wrong),
+    'message: Wrong answer - TRY AGAIN!',
+    ...typed(right),
+    'message: YES!  You are right!',
+    'score: Score: 0 out of 1',
+    problem,
+    'message: Your final score was 0 %',
+    level,
+  ];
+  expected.forEach((e, i) => {
+    if (e instanceof RegExp) assert.match(said[i], e, `text ${i}`);
+    else assert.equal(said[i], e, `text ${i}`);
+  });
+  // The problem said is the one drawn: its sum is the right answer.
+  const [a, b] = said[3].match(/\d+/g).map(Number);
+  assert.equal(String(a + b), right);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the page lets the user zoom', async () => {
+  const page = await openListened();
+  const view = await page.evaluate(() => ({
+    meta: document.querySelector('meta[name="viewport"]').content,
+    touch: getComputedStyle(document.body).touchAction,
+  }));
+  assert.doesNotMatch(view.meta, /user-scalable\s*=\s*(no|0)|maximum-scale/);
+  assert.ok(!['none', 'pan-x', 'pan-y', 'pan-x pan-y'].includes(view.touch), `touch-action: ${view.touch}`);
+  await page.close();
+});
+
+test('with reduced motion asked for, the cursor shows steady and nothing is painted for blinking', async () => {
+  const keys = ['Enter', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+  const entry = atKey(expectedRun(keys), keys.length);
+  assert.equal(entry.hashes.length, 2, 'the number entry has a blinking cursor');
+  const page = await openListened(undefined, [{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await waitForFrame(page, atKey(expectedRun([]), 0), 'title screen');
+  for (const k of keys) await page.keyboard.press(k);
+  await waitForFrame(page, { hashes: [entry.hashes[0]] }, 'the number entry, its cursor shown');
+  const paints = await page.evaluate(async () => {
+    const n = window.__record.paints.length;
+    await new Promise((r) => setTimeout(r, 1300));
+    return window.__record.paints.length - n;
+  });
+  assert.equal(paints, 0, 'no paint in 1.3 s of a display that would blink');
+  assert.ok(entry.hashes[0] === await canvasHash(page), 'the cursor is still shown');
+  await page.close();
+});
+
+// The contrast of each cell of the canvas that shows two colours; cells of
+// one colour show no text.
+async function faintestCells(page) {
+  return page.evaluate(() => {
+    const lum = (c) => {
+      const ch = (v) => { const s = v / 255; return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4; };
+      return 0.2126 * ch(c[0]) + 0.7152 * ch(c[1]) + 0.0722 * ch(c[2]);
+    };
+    const data = document.getElementById('display').getContext('2d').getImageData(0, 0, 640, 400).data;
+    const faint = [];
+    for (let row = 0; row < 25; row++) {
+      for (let col = 0; col < 80; col++) {
+        const colours = new Map();
+        for (let y = 0; y < 16; y++) {
+          for (let x = 0; x < 8; x++) {
+            const i = ((row * 16 + y) * 640 + col * 8 + x) * 4;
+            colours.set(`${data[i]},${data[i + 1]},${data[i + 2]}`, [data[i], data[i + 1], data[i + 2]]);
+          }
+        }
+        if (colours.size !== 2) continue;
+        const [a, b] = [...colours.values()].map(lum);
+        const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+        if (ratio < 4.5) faint.push(`row ${row + 1} column ${col + 1}: ${ratio.toFixed(2)} (${[...colours.keys()]})`);
+      }
+    }
+    return faint;
+  });
+}
+
+test('with more contrast asked for, every text measures 4.5:1; without, the pixels are as always', async () => {
+  const { wrong } = firstAnswers();
+  // The level window's warning and shadow, then a drill's message and score.
+  const runs = [
+    ['Enter', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter', '9', '9', 'Enter'],
+    ['Enter', 'Enter', ...wrong, 'Enter'],
+  ];
+  for (const media of [[{ name: 'prefers-contrast', value: 'more' }], [{ name: 'forced-colors', value: 'active' }],
+    []]) {
+    for (const keys of runs) {
+      const frames = expectedRun(keys);
+      const page = await openListened(undefined, media);
+      await waitForFrame(page, atKey(frames, 0), 'title screen');
+      for (const k of keys) await page.keyboard.press(k);
+      const what = `${keys.join(' ')} with ${media.map((m) => `${m.name}: ${m.value}`).join('') || 'nothing asked'}`;
+      const last = atKey(frames, keys.length);
+      if (media.length === 0) {
+        // The look as specified, pixel for pixel.
+        await waitForFrame(page, last, what);
+        assert.ok((await faintestCells(page)).length > 0, 'the default look has its faint texts');
+      } else {
+        const shown = last.rows.join('\n');
+        await page.waitForFunction(() => window.__said.some((t) => /Can not|Wrong/.test(t)), { timeout: 5000 });
+        await new Promise((r) => setTimeout(r, 100));
+        assert.ok(shown.includes('Can not be greater') || shown.includes('Wrong answer'), what);
+        assert.deepEqual(await faintestCells(page), [], what);
+      }
+      await page.close();
+    }
   }
 });
