@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace sumwise::platform::terminal {
 
@@ -266,10 +267,14 @@ bool KeyDecoder::unfinished(std::size_t n) const {
       return true;
     case Kind::none: break;  // a lone Esc is not a sequence yet: the short wait decides it
   }
-  const unsigned char first = bytes_[0].value;
-  if (!utf8_ || first < 0xC2 || first > 0xF4) return false;
-  const std::size_t length = first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
-  return n < length && all_in(1, 0x80, 0xBF);
+  return utf8_ && utf8_front(n).status == utf8::Decoded::Status::incomplete;
+}
+
+utf8::Decoded KeyDecoder::utf8_front(std::size_t n) const {
+  char text[4];
+  n = std::min(n, sizeof text);
+  for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(bytes_[i].value);
+  return utf8::decode({text, n});
 }
 
 bool KeyDecoder::may_wait_long(std::size_t n) const {
@@ -359,21 +364,17 @@ KeyDecoder::Result KeyDecoder::decode(std::size_t avail, bool complete) {
 }
 
 KeyDecoder::Result KeyDecoder::utf8_character(std::size_t avail, bool complete) {
-  const unsigned char lead = bytes_[0].value;
-  std::size_t length = 0;
-  char32_t c = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, c = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, c = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, c = lead & 0x07;
-  else return {Step::dropped, 1, {}};
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= avail) return complete ? Result{Step::dropped, i, {}} : Result{Step::wait, 0, {}};
-    const unsigned char b = bytes_[i].value;
-    if ((b & 0xC0) != 0x80) return {Step::dropped, i, {}};
-    c = (c << 6) | (b & 0x3F);
+  const utf8::Decoded c = utf8_front(avail);
+  switch (c.status) {
+    case utf8::Decoded::Status::character: {
+      const auto code = printable(c.code);
+      return code ? Result{Step::key, c.length, *code} : Result{Step::dropped, c.length, {}};
+    }
+    case utf8::Decoded::Status::incomplete:
+      return complete ? Result{Step::dropped, c.length, {}} : Result{Step::wait, 0, {}};
+    case utf8::Decoded::Status::invalid: break;
   }
-  const auto code = printable(c);
-  return code ? Result{Step::key, length, *code} : Result{Step::dropped, length, {}};
+  return {Step::dropped, c.length, {}};
 }
 
 KeyDecoder::Result KeyDecoder::terminfo(std::size_t avail, bool complete) {

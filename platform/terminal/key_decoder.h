@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "screen/keys.h"
 
 namespace sumwise::platform::terminal {
@@ -132,6 +133,8 @@ class KeyDecoder {
   void note_string(char kind, std::size_t from, std::size_t to);
   [[nodiscard]] std::optional<std::size_t> mouse_report_end(std::size_t from, std::size_t avail) const;
   Result utf8_character(std::size_t avail, bool complete);
+  // The UTF-8 reading of the first n bytes (at most a character's worth).
+  [[nodiscard]] utf8::Decoded utf8_front(std::size_t n) const;
   Result terminfo(std::size_t avail, bool complete);
   std::optional<keys::KeyCode> csi_key(const std::string& params, char intermediate, char final);
   std::optional<keys::KeyCode> ss3_key(int modifier, char final) const;

@@ -469,6 +469,8 @@ TEST(KeyDecoder, CharactersWithoutCodePage437AreIgnored) {
   EXPECT_EQ(decode("a\xf0\x9f\x98\x80" "b"), (Keys{'a', 'b'}));  // an emoji
   EXPECT_EQ(decode("a\xff\xc3(b"), (Keys{'a', '(', 'b'}));       // broken UTF-8
   EXPECT_EQ(decode("\xc2\x85"), Keys{});                          // a C1 control
+  // Overlong forms of 'A' are not 'A'.
+  EXPECT_EQ(decode("a\xe0\x81\x81" "b\xf0\x80\x81\x81" "c"), (Keys{'a', 'b', 'c'}));
 }
 
 TEST(KeyDecoder, Utf8SplitAcrossReads) {
