@@ -304,7 +304,7 @@ Layout layout_for(int term_rows, int term_cols) {
 }
 
 Cell visible(Cell cell) {
-  if ((cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07)) cell.ch = ' ';
+  if (shows_nothing(cell)) cell.ch = ' ';
   if (cell.ch == 0) cell.ch = ' ';
   return cell;
 }
