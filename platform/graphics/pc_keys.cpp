@@ -97,7 +97,7 @@ std::optional<KeyCode> key_code(const KeyPress& press) {
   // A keypad digit key types its digit when the text says so; otherwise it
   // is the editing key printed under the digit.
   if (between(key, PcKey::kp_0, PcKey::kp_decimal) && press.text != 0) {
-    return m.ctrl ? std::optional<KeyCode>{static_cast<KeyCode>(512 + '0' + index_in(key, PcKey::kp_0))}
+    return m.ctrl ? std::optional<KeyCode>{keys::ctrl(static_cast<char>('0' + index_in(key, PcKey::kp_0)))}
                   : character(press.text);
   }
   if (const auto e = editing(key)) return m.ctrl ? nonzero(e->ctrl) : e->plain;
@@ -106,7 +106,7 @@ std::optional<KeyCode> key_code(const KeyPress& press) {
 
   if (m.ctrl) {
     if (name) return keys::ctrl(name);
-    if (const auto c = character(press.text)) return static_cast<KeyCode>(512 + *c);
+    if (const auto c = character(press.text)) return keys::ctrl_character(static_cast<std::uint8_t>(*c));
     return std::nullopt;
   }
   // Any character key, the keypad's / included: what it typed.

@@ -82,7 +82,7 @@ KeyCode control_byte(unsigned char b, std::optional<unsigned char> backspace) {
     case 10:
     case 13: return k::ENTER;
     case 0x1B: return k::ESC;
-    default: return static_cast<KeyCode>(512 + b + 64);  // Ctrl-A is 1
+    default: return k::ctrl(static_cast<char>(b + 64));  // Ctrl-A is 1
   }
 }
 
