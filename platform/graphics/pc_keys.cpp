@@ -113,11 +113,11 @@ std::optional<KeyCode> key_code(const KeyPress& press) {
   return character(press.text);
 }
 
-std::optional<KeyCode> PendingKeys::pop(bool more_coming) {
+std::optional<KeyCode> PendingKeys::pop() {
   if (codes_.empty()) return std::nullopt;
   const KeyCode k = codes_.front();
   codes_.pop_front();
-  return as_read(k, more_coming || !codes_.empty());
+  return as_read(k, !codes_.empty());
 }
 
 }  // namespace sumwise::platform::graphics

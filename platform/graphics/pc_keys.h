@@ -131,9 +131,7 @@ class PendingKeys {
  public:
   void push(keys::KeyCode code) { codes_.push_back(code); }
   [[nodiscard]] bool empty() const { return codes_.empty(); }
-  // `more_coming`: the backend knows of further keys not yet pushed.
-  std::optional<keys::KeyCode> pop(bool more_coming = false);
-  void clear() { codes_.clear(); }
+  std::optional<keys::KeyCode> pop();
 
  private:
   std::deque<keys::KeyCode> codes_;

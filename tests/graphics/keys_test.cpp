@@ -131,8 +131,6 @@ TEST(PendingKeys, ASpecialCodeCountsOnlyWhenNoFurtherKeyIsWaiting) {
     EXPECT_EQ(pending.pop(), KeyCode{'1'});
     pending.push(k);
     EXPECT_EQ(pending.pop(), k) << "nothing waits";
-    pending.push(k);
-    EXPECT_EQ(pending.pop(true), unmodified(k)) << "the backend knows of one more";
   }
   // Other codes are never changed.
   pending.push(CTRL_HOME);
