@@ -1,6 +1,7 @@
 #include <span>
 #include <string_view>
 
+#include "drills/operations.h"
 #include "menus/menus.h"
 #include "screen/fields.h"
 #include "screen/screen.h"
@@ -20,7 +21,7 @@ enum Field : int { START = 1, TO_MENU = 2, OPERATION_MENU = 3 };
 constexpr std::string_view MENU_TEXT_NAME = "MENU_TEXT";
 
 // The menu's item n is the operation that OPERATION n names.
-constexpr std::size_t OPERATIONS = 4;
+constexpr std::size_t OPERATIONS = drills::OPERATIONS.size();
 
 constexpr std::span<const screen::Item> ITEMS = screens::TITLE_SCREEN.items;
 static_assert(screen::is_pass_through(ITEMS, START) && screen::is_pass_through(ITEMS, TO_MENU) &&
