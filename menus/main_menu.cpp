@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "drills/operations.h"
+#include "menus/menu_wait.h"
 #include "menus/menus.h"
 #include "screen/fields.h"
 #include "screen/screen.h"
@@ -37,19 +38,7 @@ void MAIN_MENU() {
   MENU_TEXT = "";  // start on the first item
 
   for (;;) {
-    clear_alert_keys();
-    add_alert_keys(keys::CTRL_ESC);
-    add_alert_keys(keys::CTRL_ENTER);
-    accept_field();
-
-    if (last_key() == keys::CTRL_ESC) return;
-    if (last_key() == keys::CTRL_ENTER) {
-      // Take the highlighted item as if Enter had been pressed on it.
-      store_fields();
-      select_relative(0);
-      complete_screen();
-      continue;
-    }
+    if (!menus::menu_wait()) return;
     switch (completed_field()) {
       case START:
         // Reached backward with Esc: the child has left the menu.
