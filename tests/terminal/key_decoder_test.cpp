@@ -425,7 +425,9 @@ TEST(KeyDecoder, RepliesAreNoted) {
       {"\x1b[?2026;1$y\x1b[?2026;0$y", false, {}, 0, {}},  // the latest counts
       {"\x1b[?25;1$y", false, {}, {}, {}},                  // another mode
       {"\x1b[2026;1$y", false, {}, {}, {}},                 // an ANSI mode of the same number
-      {"\x1b[?2026;7$y", false, {}, {}, {}},                // no such answer
+      {"\x1b[?2026;4$y", false, {}, 4, {}},                 // permanently reset: the last answer there is
+      {"\x1b[?2026;5$y", false, {}, {}, {}},                // no such answer
+      {"\x1b[?2026;7$y", false, {}, {}, {}},
       {"\x1bP1$r4 q\x1b\\", false, {}, {}, 4},
       {"\x1bP1$r q\x1b\\", false, {}, {}, 0},
       {"\x1bP0$r\x1b\\", false, {}, {}, {}},       // not answered
