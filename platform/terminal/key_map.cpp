@@ -40,6 +40,7 @@ std::optional<KeyCode> function_key(int n, int mods) {
 
 // The final letters that CSI and SS3 share: the cursor keys, Home and End,
 // and F1 to F4.
+constexpr std::string_view CURSOR_OR_PF_FINALS = "ABCDHFPQRS";
 std::optional<KeyCode> cursor_or_pf_key(char final, int mods) {
   switch (final) {
     case 'A': return navigation(k::UP, mods);
@@ -175,17 +176,8 @@ std::optional<KeyCode> csi_key(std::string_view params, char intermediate, char 
   const Params p = parse_params(params);
   const int mods = (p.at(1, 1) - 1) & ~LOCKS;
   if (mods < 0 || (mods & ~(SHIFT | ALT | CTRL)) != 0) return std::nullopt;
+  if (CURSOR_OR_PF_FINALS.find(final) != std::string_view::npos) return cursor_or_pf_key(final, mods);
   switch (final) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'H':
-    case 'F':
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': return cursor_or_pf_key(final, mods);
     case 'Z': return k::SHIFT_TAB;
     case 'u': return character_key(static_cast<std::uint32_t>(p.at(0, 0)), mods, backspace);
     case '~': break;
@@ -230,17 +222,8 @@ std::optional<KeyCode> csi_key(std::string_view params, char intermediate, char 
 
 std::optional<KeyCode> ss3_key(int modifier, char final) {
   const int mods = (modifier > 0 ? modifier - 1 : 0) & ~LOCKS;
+  if (CURSOR_OR_PF_FINALS.find(final) != std::string_view::npos) return cursor_or_pf_key(final, mods);
   switch (final) {
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'H':
-    case 'F':
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': return cursor_or_pf_key(final, mods);
     case 'M': return pick(mods, k::ENTER, k::SHIFT_ENTER, k::CTRL_ENTER);
     case 'k': return pick(mods, k::KEYPAD_PLUS, k::SHIFT_KEYPAD_PLUS, std::nullopt);
     case 'm': return pick(mods, k::KEYPAD_MINUS, k::SHIFT_KEYPAD_MINUS, std::nullopt);
