@@ -8,16 +8,13 @@ FUZZ_SECONDS ?= 600
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# Installs the named Debian packages that are not installed yet (or provided
-# by an installed one, as another build of nodejs provides npm); a quick no-op
+# Installs the named Debian packages that are neither installed nor provided
+# by an installed one (as another build of nodejs provides npm); a quick no-op
 # when all are present.  apt's lists are refreshed only when something is missing.
 define install_packages
-	@missing=$$(provided=$$(dpkg-query -W -f='$${db:Status-Status} $${Provides}\n' 2>/dev/null | \
-	    sed -n 's/ *([^)]*)//g; s/^installed //p' | tr ', ' '\n\n' | sort -u); \
-	  for p in $(1); do \
-	    dpkg-query -W -f='$${db:Status-Status}\n' $$p 2>/dev/null | grep -qx installed || \
-	      printf "%s\n" "$$provided" | grep -qx "$$p" || echo $$p; \
-	  done); \
+	@missing=$$(dpkg-query -W -f='$${db:Status-Status} $${Package} $${Provides}\n' | \
+	  awk -v wanted='$(1)' '$$1 == "installed" { for (i = 2; i <= NF; i++) { sub(/,$$/, "", $$i); have[$$i] } } \
+	    END { n = split(wanted, w); for (i = 1; i <= n; i++) if (!(w[i] in have)) print w[i] }'); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -qq && \

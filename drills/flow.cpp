@@ -144,8 +144,7 @@ void Problem::remove_underline() const {
                     std::string(static_cast<std::size_t>(op_.underline_off_width), ' '));
 }
 
-void Problem::ask(Num n) {
-  asked_ = n;
+void Problem::ask(Num n) const {
   screen::select_field(screens::DRILL_ENTRY_A_FIELD + static_cast<int>(index(n)));
 }
 
@@ -210,7 +209,6 @@ class Drill {
     ESC_COUNT = 0;
     TRIES = 0;
     RESTARTED = false;
-    p_.clear_asked();
     op_.pose(p_);
   }
 

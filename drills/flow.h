@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,14 +84,10 @@ class Problem {
   void underline(Num n) const;
   void remove_underline() const;
   // Selects the entry of the asked number.
-  void ask(Num n);
+  void ask(Num n) const;
   // Poses the problem with n asked: n := 0 and blanked, the other two
   // drawn, n underlined and its entry selected.
   void hide_and_ask(Num n);
-  [[nodiscard]] std::optional<Num> asked() const { return asked_; }
-  void clear_asked() { asked_.reset(); }
-
-  [[nodiscard]] const Operation& operation() const { return op_; }
 
  private:
   const Operation& op_;
@@ -100,7 +95,6 @@ class Problem {
   Int16 a_wide_;
   Byte b_;
   Int16 c_;
-  std::optional<Num> asked_;
 };
 
 // The big-digit rows (10, 11, 12) of a number drawn in `digits` cells.

@@ -2,6 +2,7 @@
 // window needs of each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -14,6 +15,11 @@ extern const Operation ADDITION_DRILL;
 extern const Operation SUBTRACTION_DRILL;
 extern const Operation MULTIPLY_DRILL;
 extern const Operation DIVISION_DRILL;
+
+// The operations in the order OPERATION numbers them from 1, which is the
+// order of the title screen's menu.
+inline constexpr std::array<const Operation*, 4> OPERATIONS{&ADDITION_DRILL, &SUBTRACTION_DRILL,
+                                                            &MULTIPLY_DRILL, &DIVISION_DRILL};
 
 // The operation that OPERATION names (1 to 4); none for another value.
 const Operation* numbered(int operation);

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "drills/operations.h"
+#include "menus/menu_wait.h"
 #include "menus/menus.h"
 #include "screen/fields.h"
 #include "screen/screen.h"
@@ -56,20 +57,7 @@ void GETLEVEL() {
   LEVEL_MENU_TEXT = "";  // start on level 1
 
   for (;;) {
-    clear_alert_keys();
-    add_alert_keys(keys::CTRL_ESC);
-    add_alert_keys(keys::CTRL_ENTER);
-    add_alert_keys(keys::ESC);
-    accept_field();
-
-    if (last_key() == keys::CTRL_ESC) return;
-    if (last_key() == keys::CTRL_ENTER) {
-      // The field it ended and every one after it complete as with Enter.
-      store_fields();
-      select_relative(0);
-      complete_screen();
-      continue;
-    }
+    if (!menus::menu_wait({keys::ESC})) return;
     if (last_key() == keys::ESC && completed_field() != START) {
       // Step back a field at a time; at field 1 the window is left.
       PROMPT = "";

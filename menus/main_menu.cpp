@@ -1,6 +1,8 @@
 #include <span>
 #include <string_view>
 
+#include "drills/operations.h"
+#include "menus/menu_wait.h"
 #include "menus/menus.h"
 #include "screen/fields.h"
 #include "screen/screen.h"
@@ -20,7 +22,7 @@ enum Field : int { START = 1, TO_MENU = 2, OPERATION_MENU = 3 };
 constexpr std::string_view MENU_TEXT_NAME = "MENU_TEXT";
 
 // The menu's item n is the operation that OPERATION n names.
-constexpr std::size_t OPERATIONS = 4;
+constexpr std::size_t OPERATIONS = drills::OPERATIONS.size();
 
 constexpr std::span<const screen::Item> ITEMS = screens::TITLE_SCREEN.items;
 static_assert(screen::is_pass_through(ITEMS, START) && screen::is_pass_through(ITEMS, TO_MENU) &&
@@ -36,19 +38,7 @@ void MAIN_MENU() {
   MENU_TEXT = "";  // start on the first item
 
   for (;;) {
-    clear_alert_keys();
-    add_alert_keys(keys::CTRL_ESC);
-    add_alert_keys(keys::CTRL_ENTER);
-    accept_field();
-
-    if (last_key() == keys::CTRL_ESC) return;
-    if (last_key() == keys::CTRL_ENTER) {
-      // Take the highlighted item as if Enter had been pressed on it.
-      store_fields();
-      select_relative(0);
-      complete_screen();
-      continue;
-    }
+    if (!menus::menu_wait()) return;
     switch (completed_field()) {
       case START:
         // Reached backward with Esc: the child has left the menu.

@@ -1,7 +1,8 @@
 #include "platform/escaped.h"
 
-#include <algorithm>
 #include <cstdio>
+
+#include "platform/utf8.h"
 
 namespace sumwise::platform {
 
@@ -20,14 +21,10 @@ std::string escaped(std::string_view text) {
       continue;
     }
     // A whole UTF-8 character that is not a C1 control stays as it is.
-    std::size_t len = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (len > 0 && b < 0xF5 && i + len <= text.size() &&
-        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                    text.begin() + static_cast<std::ptrdiff_t>(i + len),
-                    [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }) &&
-        !(b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
-      out.append(text.substr(i, len));
-      i += len;
+    if (const auto c = utf8::decode(text.substr(i));
+        c.status == utf8::Decoded::Status::character && c.code >= 0xA0) {
+      out.append(text.substr(i, c.length));
+      i += c.length;
       continue;
     }
     hex(b);

@@ -28,6 +28,10 @@ struct Cell {
   friend constexpr bool operator==(const Cell&, const Cell&) = default;
 };
 
+// A cell in one colour on itself (foreground = background) shows nothing of
+// its character or its blink, in every backend.
+constexpr bool shows_nothing(Cell c) { return (c.attr & 0x0F) == ((c.attr >> 4) & 0x07); }
+
 // Row-major, row 1 column 1 first.
 using Cells = std::array<Cell, ROWS * COLS>;
 

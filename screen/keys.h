@@ -48,10 +48,12 @@ inline constexpr KeyCode CTRL_SPACE = 290;
 inline constexpr KeyCode DIGIT_0 = '0';
 inline constexpr KeyCode DIGIT_9 = '9';
 
+// Ctrl with a character, by its code page 437 code as typed.
+constexpr KeyCode ctrl_character(std::uint8_t c) { return static_cast<KeyCode>(512 + c); }
+
 // Ctrl with a character key; letters are given in upper case (Ctrl-A is 577).
 constexpr KeyCode ctrl(char c) {
-  const auto u = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return static_cast<KeyCode>(512 + u);
+  return ctrl_character(static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
 }
 
 // Alt with a letter or digit key (Alt-A is 1089, Alt-0 is 1072).

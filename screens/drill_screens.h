@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "screen/desc.h"
+#include "screens/build.h"
 
 namespace sumwise::screens {
 
@@ -35,14 +36,12 @@ using screen::Item;
 using screen::Picture;
 using screen::Text;
 
-inline constexpr std::string_view BORDER =
-    "+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x/<=>+-x";
-static_assert(BORDER.size() == 80);
+inline constexpr auto BORDER_ROW = repeated<80>("+-x/<=>");
+inline constexpr std::string_view BORDER = view(BORDER_ROW);
 
 // Enough C4 for the widest box; each box takes what it needs.
-inline constexpr std::string_view RULE =
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4";
+inline constexpr auto RULE_CHARS = repeated<50>("\xC4");
+inline constexpr std::string_view RULE = view(RULE_CHARS);
 
 inline constexpr screen::Attr YELLOW_ON_BLUE = 0x1E;
 inline constexpr screen::Attr YELLOW_ON_MAGENTA = 0x5E;

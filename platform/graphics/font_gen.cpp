@@ -15,11 +15,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
+
+namespace utf8 = sumwise::platform::utf8;
 
 using Glyph = std::array<std::uint8_t, 16>;
 
@@ -47,17 +51,6 @@ std::uint32_t le32(const std::string& d, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(d[at + static_cast<std::size_t>(i)]);
   return v;
-}
-
-// Decodes one UTF-8 character at d[i], advancing i; nullopt on a broken one.
-std::optional<char32_t> utf8_at(const std::string& d, std::size_t& i, std::size_t end) {
-  const auto b = static_cast<unsigned char>(d[i]);
-  int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || i + static_cast<std::size_t>(extra) >= end) return std::nullopt;
-  char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-  ++i;
-  for (int k = 0; k < extra; ++k, ++i) c = c << 6 | (static_cast<unsigned char>(d[i]) & 0x3F);
-  return c;
 }
 
 // Reads a PSF font of 8 x 16 glyphs with a Unicode table.  Sequences
@@ -117,10 +110,12 @@ bool load_psf(const std::string& path, PsfFont& font, std::string& error) {
         ++i;
         in_sequence = true;
       } else {
-        const auto c = utf8_at(d, i, d.size());
-        if (!c) return error = path + ": broken Unicode table", false;
+        const auto c = utf8::decode(std::string_view(d).substr(i));
+        if (c.status != utf8::Decoded::Status::character)
+          return error = path + ": broken Unicode table", false;
+        i += c.length;
         if (!in_sequence) {
-          font.by_char.try_emplace(*c, Listed{glyph_at(header + glyph * size), first});
+          font.by_char.try_emplace(c.code, Listed{glyph_at(header + glyph * size), first});
           first = false;
         }
       }

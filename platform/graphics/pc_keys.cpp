@@ -97,7 +97,7 @@ std::optional<KeyCode> key_code(const KeyPress& press) {
   // A keypad digit key types its digit when the text says so; otherwise it
   // is the editing key printed under the digit.
   if (between(key, PcKey::kp_0, PcKey::kp_decimal) && press.text != 0) {
-    return m.ctrl ? std::optional<KeyCode>{static_cast<KeyCode>(512 + '0' + index_in(key, PcKey::kp_0))}
+    return m.ctrl ? std::optional<KeyCode>{keys::ctrl(static_cast<char>('0' + index_in(key, PcKey::kp_0)))}
                   : character(press.text);
   }
   if (const auto e = editing(key)) return m.ctrl ? nonzero(e->ctrl) : e->plain;
@@ -106,18 +106,18 @@ std::optional<KeyCode> key_code(const KeyPress& press) {
 
   if (m.ctrl) {
     if (name) return keys::ctrl(name);
-    if (const auto c = character(press.text)) return static_cast<KeyCode>(512 + *c);
+    if (const auto c = character(press.text)) return keys::ctrl_character(static_cast<std::uint8_t>(*c));
     return std::nullopt;
   }
   // Any character key, the keypad's / included: what it typed.
   return character(press.text);
 }
 
-std::optional<KeyCode> PendingKeys::pop(bool more_coming) {
+std::optional<KeyCode> PendingKeys::pop() {
   if (codes_.empty()) return std::nullopt;
   const KeyCode k = codes_.front();
   codes_.pop_front();
-  return as_read(k, more_coming || !codes_.empty());
+  return as_read(k, !codes_.empty());
 }
 
 }  // namespace sumwise::platform::graphics

@@ -136,9 +136,7 @@ class PendingKeys {
   }
   [[nodiscard]] bool empty() const { return codes_.empty(); }
   [[nodiscard]] std::size_t size() const { return codes_.size(); }
-  // `more_coming`: the backend knows of further keys not yet pushed.
-  std::optional<keys::KeyCode> pop(bool more_coming = false);
-  void clear() { codes_.clear(); }
+  std::optional<keys::KeyCode> pop();
 
  private:
   std::deque<keys::KeyCode> codes_;

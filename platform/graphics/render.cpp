@@ -34,11 +34,9 @@ Look look_of(const Cells& cells, const Cursor& cursor, Blink blink, int row, int
   // In one colour on itself a cell shows nothing of its glyph or its blink,
   // so all such cells look alike; a cursor there would vanish in that
   // colour, so it takes one that shows on it, as a terminal's own does.
-  if (l.fg == l.bg) l = {0, l.fg, l.bg, true, l.cursor_top, cursor_colour_on(l.bg)};
+  if (shows_nothing(c)) l = {0, l.fg, l.bg, true, l.cursor_top, cursor_colour_on(l.bg)};
   return l;
 }
-
-bool invisible(Cell c) { return (c.attr & 0x0F) == ((c.attr >> 4) & 0x07); }
 
 void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelFormat format) {
   const std::uint32_t fg = pack(PALETTE[l.fg], format);
@@ -72,7 +70,7 @@ bool cursor_shows(const Cursor& cursor) {
 
 bool anything_blinks(const Cells& cells, const Cursor& cursor) {
   return cursor_shows(cursor) || std::any_of(cells.begin(), cells.end(), [](const Cell& c) {
-           return (c.attr & 0x80) != 0 && !invisible(c);
+           return (c.attr & 0x80) != 0 && !shows_nothing(c);
          });
 }
 

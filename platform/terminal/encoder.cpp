@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace sumwise::platform::terminal {
 
@@ -11,21 +12,6 @@ namespace {
 
 // Code page 437's colour numbers run blue-green-red, SGR's red-green-blue.
 constexpr int swap_rb(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2); }
-
-std::string utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 // Which character set a glyph needs: the text set, the line-drawing set, or
 // either (the bytes both sets show alike: blanks, digits, capitals).
@@ -52,7 +38,7 @@ Glyph glyph_of(std::uint8_t ch, const Features& f) {
     // Not `either` for the rest: libvterm stops translating the line-drawing
     // set after a UTF-8 character, so the set is left before one.
     const char32_t u = CP437_TO_UNICODE[ch];
-    return {utf8(u), u < 0x80 ? plain_set(static_cast<char>(u)) : Set::text};
+    return {utf8::encode(u), u < 0x80 ? plain_set(static_cast<char>(u)) : Set::text};
   }
   if (const char name = cp437_line_drawing(ch); name != '\0') {
     if (const char g = f.line_drawing[static_cast<unsigned char>(name)]; g != '\0') {
@@ -318,7 +304,7 @@ Layout layout_for(int term_rows, int term_cols) {
 }
 
 Cell visible(Cell cell) {
-  if ((cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07)) cell.ch = ' ';
+  if (shows_nothing(cell)) cell.ch = ' ';
   if (cell.ch == 0) cell.ch = ' ';
   return cell;
 }

@@ -12,8 +12,6 @@ namespace {
 // glyphs are the same characters as their Unicode ones.
 constexpr std::string_view SINGLE_LINES = "jklmnqtuvwx";
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 // A capability string as it may be written straight to the terminal: the
 // delays terminfo marks as $<...> are taken out (nothing here waits), and a
 // string too long or with parameters counts as absent.
@@ -114,9 +112,9 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
   const std::string_view term = setting.term;
   if (setting.linux_console) {
     f.cursor_shapes = CursorShapes::linux_console;
-  } else if (has(entry, "Ss") || starts_with(term, "xterm") || starts_with(term, "tmux") ||
-             starts_with(term, "kitty") || starts_with(term, "foot") || starts_with(term, "alacritty") ||
-             starts_with(term, "vte") || starts_with(term, "gnome") || starts_with(term, "rxvt-unicode")) {
+  } else if (has(entry, "Ss") || term.starts_with("xterm") || term.starts_with("tmux") ||
+             term.starts_with("kitty") || term.starts_with("foot") || term.starts_with("alacritty") ||
+             term.starts_with("vte") || term.starts_with("gnome") || term.starts_with("rxvt-unicode")) {
     f.cursor_shapes = CursorShapes::decscusr;
   }
 
@@ -124,7 +122,7 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
   f.queries = !setting.linux_console;
   // Mode 2 tells Ctrl-Esc, Shift-Esc and Ctrl-Backspace apart in xterm; in
   // its look-alikes mode 1 is the one that is known to be safe.
-  if (!setting.linux_console) f.other_keys = setting.xterm && starts_with(term, "xterm") ? 2 : 1;
+  if (!setting.linux_console) f.other_keys = setting.xterm && term.starts_with("xterm") ? 2 : 1;
   f.kitty_keyboard = answers.keyboard_flags.has_value();
   f.sync = answers.sync_mode == 1 || answers.sync_mode == 2;
   if (answers.cursor_style && *answers.cursor_style >= 0 && *answers.cursor_style <= 6) {

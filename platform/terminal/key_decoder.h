@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends into key codes.  Pure: no I/O and no clock
 // of its own; every byte carries the time it arrived, so a lone Esc can be
 // told from the start of a sequence by the gap after it, however late the
-// caller gets round to decoding.
+// caller gets round to decoding.  The decoder frames and times the bytes and
+// cuts them by the grammar; key_map.h says which key each piece is, and the
+// answers to the program's queries go to Replies.
 #pragma once
 
 #include <chrono>
@@ -12,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/replies.h"
+#include "platform/utf8.h"
 #include "screen/keys.h"
 
 namespace sumwise::platform::terminal {
@@ -75,16 +79,11 @@ class KeyDecoder {
 
   [[nodiscard]] bool empty() const { return bytes_.empty(); }
 
-  // Answers seen to the start-up queries: a primary device attributes reply,
-  // and the keyboard-protocol flags reply (CSI ? flags u).
-  [[nodiscard]] bool saw_device_attributes() const { return saw_da_; }
-  [[nodiscard]] std::optional<int> keyboard_flags() const { return kbd_flags_; }
-  // The answer to a private-mode query (CSI ? mode $ p), by mode: 1 set,
-  // 2 reset, 0 unknown to the terminal (DECRPM: CSI ? mode ; value $ y).
-  [[nodiscard]] std::optional<int> mode_report(int mode) const;
-  // The cursor style the terminal reported (DECRQSS answer DCS 1 $ r N SP q ST,
-  // N from 0 to 6); empty until such an answer came (DCS 0 $ r ST is a refusal).
-  [[nodiscard]] std::optional<int> cursor_style_report() const { return cursor_style_; }
+  // Answers seen to the start-up queries (see Replies).
+  [[nodiscard]] bool saw_device_attributes() const { return replies_.saw_device_attributes(); }
+  [[nodiscard]] std::optional<int> keyboard_flags() const { return replies_.keyboard_flags(); }
+  [[nodiscard]] std::optional<int> mode_report(int mode) const { return replies_.mode_report(mode); }
+  [[nodiscard]] std::optional<int> cursor_style_report() const { return replies_.cursor_style(); }
 
  private:
   struct Byte {
@@ -102,6 +101,7 @@ class KeyDecoder {
     std::optional<keys::KeyCode> key;
   };
 
+  // Framing: which bytes at the front belong together.
   // How the bytes at the front begin: a control sequence (CSI), an SS3 key,
   // or a string (kind: the 7-bit letter of OSC ], DCS P, APC _, PM ^, SOS X),
   // in the 7-bit form (Esc and a byte) or the 8-bit one.
@@ -116,10 +116,18 @@ class KeyDecoder {
   // Whether the first n bytes begin a control sequence, a string, a mouse
   // report or a UTF-8 character without finishing it.
   [[nodiscard]] bool unfinished(std::size_t n) const;
+  // The UTF-8 reading of the first n bytes (at most a character's worth).
+  [[nodiscard]] utf8::Decoded utf8_front(std::size_t n) const;
+
+  // Timing: when bytes held back are decided on their own.
   // Whether the first n bytes may wait the longer time for the rest.
   [[nodiscard]] bool may_wait_long(std::size_t n) const;
   // When the first n bytes are decided if nothing joins them.
   [[nodiscard]] std::optional<Millis> decided_at(std::size_t n) const;
+
+  // Grammar: what the bytes at the front are, and how many of them it takes;
+  // key_map gives the key, replies_ notes the answers.  `complete`: no more
+  // bytes can join the first `avail`.
   // Drops from the front what makes no key; stops before a key (not taken)
   // or at bytes not yet decided.  The decoded key, if one is next.
   Result front(Millis now);
@@ -133,10 +141,6 @@ class KeyDecoder {
   [[nodiscard]] std::optional<std::size_t> mouse_report_end(std::size_t from, std::size_t avail) const;
   Result utf8_character(std::size_t avail, bool complete);
   Result terminfo(std::size_t avail, bool complete);
-  std::optional<keys::KeyCode> csi_key(const std::string& params, char intermediate, char final);
-  std::optional<keys::KeyCode> ss3_key(int modifier, char final) const;
-  void note_mode(int mode, int value);
-  static constexpr std::size_t MAX_MODE_REPORTS = 32;
 
   bool utf8_;
   std::optional<unsigned char> backspace_;
@@ -145,10 +149,7 @@ class KeyDecoder {
   std::optional<Millis> waiting_since_ = Millis::min();
   std::uint64_t feeds_ = 0;
   std::optional<std::uint64_t> last_taken_feed_;  // the feed of the last byte used up
-  bool saw_da_ = false;
-  std::optional<int> kbd_flags_;
-  std::vector<std::pair<int, int>> mode_reports_;
-  std::optional<int> cursor_style_;
+  Replies replies_;
   Skip skip_ = Skip::none;
   bool skip_st8_ = false;  // the string skipped ends at an 8-bit terminator too
   Millis skip_last_{0};    // when the last byte skipped arrived

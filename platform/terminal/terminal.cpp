@@ -180,10 +180,6 @@ int open_output() {
   return -1;
 }
 
-bool starts_with(const char* s, std::string_view prefix) {
-  return s != nullptr && std::string_view(s).substr(0, prefix.size()) == prefix;
-}
-
 // The terminal's size as the kernel has it; terminfo's (bounded) where the
 // kernel says 0.
 std::pair<int, int> window_size(const TerminfoEntry& entry) {
@@ -224,7 +220,7 @@ bool Terminal::start(std::string& error) {
   std::setlocale(LC_CTYPE, "");  // only the character set is looked at
   setting_.term = term;
   setting_.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  setting_.linux_console = starts_with(term, "linux") && [] {
+  setting_.linux_console = std::string_view(term).starts_with("linux") && [] {
     char type = 0;
     return ioctl(STDOUT_FILENO, KDGKBTYPE, &type) == 0;
   }();

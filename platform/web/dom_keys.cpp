@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace sumwise::platform::web {
 
 namespace {
@@ -47,21 +49,8 @@ PcKey offset(PcKey first, int n) { return static_cast<PcKey>(static_cast<int>(fi
 // The one code point of a UTF-8 text, or 0 when it is empty, more than one
 // character or not UTF-8.
 char32_t one_character(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  const std::size_t len = b0 < 0x80           ? 1
-                          : (b0 >> 5) == 0x6  ? 2
-                          : (b0 >> 4) == 0xE  ? 3
-                          : (b0 >> 3) == 0x1E ? 4
-                                              : 0;
-  if (len == 0 || s.size() != len) return 0;
-  char32_t c = len == 1 ? b0 : b0 & (0x7F >> len);
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b >> 6) != 0x2) return 0;
-    c = (c << 6) | (b & 0x3F);
-  }
-  return c;
+  const auto c = utf8::decode(s);
+  return c.status == utf8::Decoded::Status::character && c.length == s.size() ? c.code : 0;
 }
 
 PcKey physical(std::string_view code, char32_t text) {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/contrast.h"
 #include "platform/local_clock.h"
+#include "platform/utf8.h"
 #include "platform/window/num_lock.h"
 #include "platform/window/speech.h"
 
@@ -19,21 +21,15 @@ namespace {
 using graphics::HEIGHT;
 using graphics::WIDTH;
 
-// One character from UTF-8 at s[i], advancing i; 0 at the end or for a
-// broken sequence (which is skipped).
+// One character from UTF-8 at s[i], advancing i; 0 at the end.  Broken
+// sequences are skipped.
 char32_t next_char(const char* s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b == 0) return 0;
-  const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-  ++i;
-  if (extra < 0) return next_char(s, i);
-  char32_t c = extra == 0 ? b : b & (0x3Fu >> extra);
-  for (int k = 0; k < extra; ++k, ++i) {
-    const auto n = static_cast<unsigned char>(s[i]);
-    if ((n & 0xC0) != 0x80) return next_char(s, i);
-    c = c << 6 | (n & 0x3Fu);
+  for (;;) {
+    const auto c = utf8::decode(std::string_view(s + i));
+    i += c.length;
+    if (c.status == utf8::Decoded::Status::character) return c.code;
+    if (c.status == utf8::Decoded::Status::incomplete) return 0;
   }
-  return c;
 }
 
 // Ctrl-C, SIGTERM and a hang-up of the terminal the program was started

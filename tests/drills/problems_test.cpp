@@ -50,29 +50,33 @@ std::ostream& operator<<(std::ostream& os, const Posed& p) {
 
 // A session with the operation's screen open, posing problem after problem.
 struct Poser {
-  Poser(Op op, int level, std::uint32_t seed, int one = 0) : problem(operation(op)) {
+  Poser(Op which, int level, std::uint32_t seed, int one = 0) : op(which), problem(operation(op)) {
     reset_settings();
     LEVEL = level;
     ONE_NUMBER = one;
     h.set_epoch_seconds(seed);
   }
   Posed pose() {
-    operation(op_of()).pose(problem);
+    operation(op).pose(problem);
     const Values v = problem.values();
-    EXPECT_TRUE(problem.asked().has_value());
-    return {v.a, v.b, v.c, problem.asked().value_or(Num::C)};
-  }
-  Op op_of() const {
-    for (const Op o : {Op::add, Op::sub, Op::mul, Op::div}) {
-      if (&operation(o) == &problem.operation()) return o;
-    }
-    return Op::add;
+    return {v.a, v.b, v.c, asked()};
   }
   // The display as posed (nothing is presented until a wait).
   [[nodiscard]] int shown(Num n) const {
-    const drills::Place& p = problem.operation().places[drills::index(n)];
+    const drills::Place& p = operation(op).places[drills::index(n)];
     return big_number_at(screen::display(), p.col, p.digits);
   }
+  // The asked number is the one underlined on row 13.
+  [[nodiscard]] Num asked() const {
+    for (const Num n : drills::ALL_NUMS) {
+      const int col = operation(op).places[drills::index(n)].col;
+      if (screen::display()[platform::cell_index(13, col)].ch == 0xCD) return n;
+    }
+    ADD_FAILURE() << "nothing is underlined";
+    return Num::C;
+  }
+
+  Op op;
 
   platform::Headless h;
   screen::Session session{h};

@@ -39,8 +39,8 @@ const Case CASES[] = {
     // Ctrl and Alt with letters and digits.
     {"Ctrl-a", {K::a, CTRL, 0}, 577},
     {"Ctrl-z", {K::z, CTRL, 0}, 602},
-    {"Ctrl-5", {K::digit_5, CTRL, 0}, 512 + '5'},
-    {"Ctrl with a typed punctuation", {K::other_character, CTRL, U'['}, 512 + '['},
+    {"Ctrl-5", {K::digit_5, CTRL, 0}, keys::ctrl('5')},
+    {"Ctrl with a typed punctuation", {K::other_character, CTRL, U'['}, keys::ctrl('[')},
     {"Alt-a", {K::a, ALT, U'a'}, 1089},
     {"Alt-0", {K::digit_0, ALT, 0}, 1072},
     {"Ctrl-Alt-x reads as Alt-x", {K::x, CTRL_ALT, 0}, alt('X')},
@@ -134,8 +134,6 @@ TEST(PendingKeys, ASpecialCodeCountsOnlyWhenNoFurtherKeyIsWaiting) {
     EXPECT_EQ(pending.pop(), KeyCode{'1'});
     pending.push(k);
     EXPECT_EQ(pending.pop(), k) << "nothing waits";
-    pending.push(k);
-    EXPECT_EQ(pending.pop(true), unmodified(k)) << "the backend knows of one more";
   }
   // Other codes are never changed.
   pending.push(CTRL_HOME);

@@ -18,6 +18,8 @@ TEST(Escaped, ControlCharactersAreShownNotActedOn) {
       {"\x9b" "2J", "\\x9b2J"},                 // and as a byte
       {"/home/j\xc3\xb6rg/sumwise", "/home/j\xc3\xb6rg/sumwise"},  // a name in UTF-8 stays
       {"\xe2\x82", "\\xe2\\x82"},               // cut short
+      {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},       // an overlong '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},       // a surrogate
       {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(escaped(in), out) << testing::PrintToString(in);

@@ -56,8 +56,12 @@ TEST(PlaceFrame, KeepsAFittingWindowAndMovesOneThatDoesNot) {
       {{13, 34, 13, 47, 0, false}, {13, 47}},  // ends on row 25, column 80
       {{5, 10, 23, 1, 0, false}, {17, 1}},   // too low: ends two rows above its row
       {{20, 10, 10, 1, 0, false}, {3, 1}},   // too low and too tall to go above: centred
+      {{13, 10, 15, 1, 0, false}, {1, 1}},   // too low, and just fits above: ends on row 13, top row 1
+      {{13, 10, 14, 1, 0, false}, {7, 1}},   // one row too tall for that: centred, never row 0
       {{3, 10, 1, 75, 0, false}, {1, 66}},   // too far right: ends at its column
       {{3, 70, 1, 60, 0, false}, {1, 6}},    // too wide to end there: centred
+      {{3, 75, 1, 75, 0, false}, {1, 1}},    // just fits ending at its column
+      {{3, 76, 1, 75, 0, false}, {1, 3}},    // one column too wide for that: centred
       {{3, 10, 1, 200, 0, false}, {1, 71}},  // the column is first limited to 80
       {{3, 10, 1, -4, 0, false}, {1, 1}},    // ... and to 1
   };

@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Features& f) { EXPECT_FALSE(f.line_drawing_in_utf8); }},
         Detection{"XtermItselfGetsModifyOtherKeysTwo", in_xterm("xterm-256color"), xterm_256color(), {},
                   [](const Features& f) { EXPECT_EQ(f.other_keys, 2); }},
+        Detection{"XtermUnderItsPlainTypeToo", in_xterm("xterm"), xterm_256color(), {},
+                  [](const Features& f) { EXPECT_EQ(f.other_keys, 2); }},
         Detection{"XtermVersionUnderAnotherTypeIsNotXterm", in_xterm("tmux-256color"), tmux_256color(), {},
                   [](const Features& f) { EXPECT_EQ(f.other_keys, 1); }},
         Detection{"DirectColourGetsThePalettesNumbers", setting("xterm-direct"), xterm_direct(), {},

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/terminal/key_sequences.h"
+
 namespace sumwise::platform::terminal {
 namespace {
 
 namespace k = keys;
 using Millis = KeyDecoder::Millis;
 using Keys = std::vector<k::KeyCode>;
+using test::Case;
+using test::RECORDED;
+using test::SEQUENCES;
 
 // Everything the decoder gives once no more bytes can join.
 Keys drain(KeyDecoder& d, Millis now = Millis(10'000)) {
@@ -26,15 +31,6 @@ Keys decode(std::string_view bytes, bool linux_console = false) {
   return drain(d);
 }
 
-struct Case {
-  const char* terminal;
-  const char* key;
-  const char* bytes;
-  k::KeyCode code;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.terminal << " " << c.key; }
-
 class Sequences : public testing::TestWithParam<Case> {};
 
 TEST_P(Sequences, DecodeToTheirKey) {
@@ -42,179 +38,7 @@ TEST_P(Sequences, DecodeToTheirKey) {
   EXPECT_EQ(decode(c.bytes, std::string_view(c.terminal) == "linux"), Keys{c.code});
 }
 
-// What each terminal really sends for the keys (xterm and VTE in both cursor
-// modes, kitty with the disambiguate flag pushed, tmux with extended keys,
-// the Linux console with its keypad in application mode).
-const Case SEQUENCES[] = {
-    {"xterm", "Up", "\x1b[A", k::UP},
-    {"xterm", "Down", "\x1b[B", k::DOWN},
-    {"xterm", "Right", "\x1b[C", k::RIGHT},
-    {"xterm", "Left", "\x1b[D", k::LEFT},
-    {"xterm", "Home", "\x1b[H", k::HOME},
-    {"xterm", "End", "\x1b[F", k::END},
-    {"xterm", "app Up", "\x1bOA", k::UP},
-    {"xterm", "app Left", "\x1bOD", k::LEFT},
-    {"xterm", "app Home", "\x1bOH", k::HOME},
-    {"xterm", "app End", "\x1bOF", k::END},
-    {"xterm", "Ins", "\x1b[2~", k::INS},
-    {"xterm", "Del", "\x1b[3~", k::DEL},
-    {"xterm", "PgUp", "\x1b[5~", k::PGUP},
-    {"xterm", "PgDn", "\x1b[6~", k::PGDN},
-    {"xterm", "Shift-Up", "\x1b[1;2A", k::UP},
-    {"xterm", "Ctrl-Left", "\x1b[1;5D", k::CTRL_LEFT},
-    {"xterm", "Ctrl-Right", "\x1b[1;5C", k::CTRL_RIGHT},
-    {"xterm", "Ctrl-Home", "\x1b[1;5H", k::CTRL_HOME},
-    {"xterm", "Ctrl-End", "\x1b[1;5F", k::CTRL_END},
-    {"xterm", "Ctrl-PgUp", "\x1b[5;5~", k::CTRL_PGUP},
-    {"xterm", "Ctrl-PgDn", "\x1b[6;5~", k::CTRL_PGDN},
-    {"xterm", "F1", "\x1bOP", k::f(1)},
-    {"xterm", "F4", "\x1bOS", k::f(4)},
-    {"xterm", "F5", "\x1b[15~", k::f(5)},
-    {"xterm", "F6", "\x1b[17~", k::f(6)},
-    {"xterm", "F10", "\x1b[21~", k::f(10)},
-    {"xterm", "F11", "\x1b[23~", k::f(11)},
-    {"xterm", "F12", "\x1b[24~", k::f(12)},
-    {"xterm", "Shift-F1", "\x1b[1;2P", k::shift_f(1)},
-    {"xterm", "Alt-F1", "\x1b[1;3P", k::alt_f(1)},
-    {"xterm", "Ctrl-F1", "\x1b[1;5P", k::ctrl_f(1)},
-    {"xterm", "Ctrl-F3", "\x1b[1;5R", k::ctrl_f(3)},
-    {"xterm", "Ctrl-F5", "\x1b[15;5~", k::ctrl_f(5)},
-    {"xterm", "Shift-F12", "\x1b[24;2~", k::shift_f(12)},
-    {"xterm", "Alt-F10", "\x1b[21;3~", k::alt_f(10)},
-    {"xterm", "Shift-Tab", "\x1b[Z", k::SHIFT_TAB},
-    {"xterm", "keypad Enter", "\x1bOM", k::ENTER},
-    {"xterm", "keypad +", "\x1bOk", k::KEYPAD_PLUS},
-    {"xterm", "keypad -", "\x1bOm", k::KEYPAD_MINUS},
-    {"xterm", "keypad *", "\x1bOj", k::KEYPAD_STAR},
-    {"xterm", "keypad /", "\x1bOo", '/'},
-    {"xterm", "keypad 7", "\x1bOw", '7'},
-    {"xterm", "Shift keypad -", "\x1bO2m", k::SHIFT_KEYPAD_MINUS},
-    {"xterm", "Shift keypad +", "\x1bO2k", k::SHIFT_KEYPAD_PLUS},
-    {"xterm", "Ctrl keypad Enter", "\x1bO5M", k::CTRL_ENTER},
-    {"xterm", "Ctrl-Enter (modifyOtherKeys)", "\x1b[27;5;13~", k::CTRL_ENTER},
-    {"xterm", "Shift-Enter (modifyOtherKeys)", "\x1b[27;2;13~", k::SHIFT_ENTER},
-    {"xterm", "Ctrl-Esc (modifyOtherKeys)", "\x1b[27;5;27~", k::CTRL_ESC},
-    {"xterm", "Shift-Esc (modifyOtherKeys)", "\x1b[27;2;27~", k::SHIFT_ESC},
-    {"xterm", "Ctrl-Backspace (modifyOtherKeys)", "\x1b[27;5;127~", k::CTRL_BACKSPACE},
-    {"xterm", "Shift-Backspace (modifyOtherKeys)", "\x1b[27;2;127~", k::SHIFT_BACKSPACE},
-    {"xterm", "Ctrl-Space (modifyOtherKeys)", "\x1b[27;5;32~", k::CTRL_SPACE},
-    {"xterm", "Shift-Space (modifyOtherKeys)", "\x1b[27;2;32~", k::SHIFT_SPACE},
-    {"xterm", "Shift-Tab (modifyOtherKeys)", "\x1b[27;2;9~", k::SHIFT_TAB},
-    {"xterm mode 2", "Shift-a", "\x1b[27;2;65~", 'A'},
-    {"xterm mode 2", "Shift-1", "\x1b[27;2;33~", '!'},
-    {"xterm mode 2", "Shift-e-acute", "\x1b[27;2;201~", 0x90},
-    {"xterm mode 2", "Ctrl-Shift-h", "\x1b[27;6;72~", k::BACKSPACE},
-    {"xterm mode 2", "Ctrl-1", "\x1b[27;5;49~", k::ctrl('1')},
-    {"xterm mode 2", "Ctrl-comma", "\x1b[27;5;44~", k::ctrl(',')},
-    {"xterm mode 2", "Alt-a", "\x1b[27;3;97~", k::alt('A')},
-    {"xterm mode 2", "Ctrl-Backspace (sending BS)", "\x1b[27;5;8~", k::CTRL_BACKSPACE},
-    {"xterm mode 2", "Shift-a (formatOtherKeys)", "\x1b[65;2u", 'A'},
-    {"xterm mode 2", "Ctrl-Enter (formatOtherKeys)", "\x1b[13;5u", k::CTRL_ENTER},
-    {"alacritty", "keypad Enter", "\n", k::ENTER},
-    {"xterm", "Alt-a", "\x1b" "a", k::alt('A')},
-    {"xterm", "Alt-Shift-q", "\x1bQ", k::alt('Q')},
-    {"xterm", "Alt-7", "\x1b" "7", k::alt('7')},
-    {"vte", "Home", "\x1bOH", k::HOME},
-    {"vte", "End", "\x1bOF", k::END},
-    {"vte", "F1", "\x1bOP", k::f(1)},
-    {"vte", "Ctrl-F2", "\x1b[1;5Q", k::ctrl_f(2)},
-    {"vte", "Shift-F4", "\x1b[1;2S", k::shift_f(4)},
-    {"vte", "Alt-F12", "\x1b[24;3~", k::alt_f(12)},
-    {"vte", "Ctrl-PgDn", "\x1b[6;5~", k::CTRL_PGDN},
-    {"vte", "keypad Enter", "\x1bOM", k::ENTER},
-    {"vte", "Alt-x", "\x1bx", k::alt('X')},
-    {"kitty", "Esc", "\x1b[27u", k::ESC},
-    {"kitty", "Shift-Esc", "\x1b[27;2u", k::SHIFT_ESC},
-    {"kitty", "Ctrl-Esc", "\x1b[27;5u", k::CTRL_ESC},
-    {"kitty", "Ctrl-Enter", "\x1b[13;5u", k::CTRL_ENTER},
-    {"kitty", "Shift-Enter", "\x1b[13;2u", k::SHIFT_ENTER},
-    {"kitty", "Ctrl-Backspace", "\x1b[127;5u", k::CTRL_BACKSPACE},
-    {"kitty", "Shift-Tab", "\x1b[9;2u", k::SHIFT_TAB},
-    {"kitty", "Ctrl-Space", "\x1b[32;5u", k::CTRL_SPACE},
-    {"kitty", "Ctrl-a", "\x1b[97;5u", k::ctrl('A')},
-    {"kitty", "Ctrl-c", "\x1b[99;5u", k::ctrl('C')},
-    {"kitty", "Alt-a", "\x1b[97;3u", k::alt('A')},
-    {"kitty", "Alt-1", "\x1b[49;3u", k::alt('1')},
-    {"kitty", "Ctrl-a with Num Lock", "\x1b[97;133u", k::ctrl('A')},
-    {"kitty", "keypad Enter", "\x1b[57414u", k::ENTER},
-    {"kitty", "Ctrl keypad Enter", "\x1b[57414;5u", k::CTRL_ENTER},
-    {"kitty", "keypad +", "\x1b[57413u", k::KEYPAD_PLUS},
-    {"kitty", "keypad -", "\x1b[57412u", k::KEYPAD_MINUS},
-    {"kitty", "Shift keypad -", "\x1b[57412;2u", k::SHIFT_KEYPAD_MINUS},
-    {"kitty", "Shift keypad +", "\x1b[57413;2u", k::SHIFT_KEYPAD_PLUS},
-    {"kitty", "keypad *", "\x1b[57411u", k::KEYPAD_STAR},
-    {"kitty", "keypad 5", "\x1b[57404u", '5'},
-    {"kitty", "keypad Home", "\x1b[57423u", k::HOME},
-    {"kitty", "Ctrl keypad End", "\x1b[57424;5u", k::CTRL_END},
-    {"kitty", "Ctrl-PrtSc", "\x1b[57361;5u", k::CTRL_PRTSC},
-    {"kitty", "F1", "\x1b[P", k::f(1)},
-    {"kitty", "F3", "\x1b[13~", k::f(3)},
-    {"kitty", "Ctrl-F3", "\x1b[13;5~", k::ctrl_f(3)},
-    {"kitty", "text with alternate key", "\x1b[97:65;5u", k::ctrl('A')},
-    {"tmux", "Home", "\x1b[1~", k::HOME},
-    {"tmux", "End", "\x1b[4~", k::END},
-    {"tmux", "Ctrl-Enter (csi-u)", "\x1b[13;5u", k::CTRL_ENTER},
-    {"tmux", "Ctrl-Enter (xterm)", "\x1b[27;5;13~", k::CTRL_ENTER},
-    {"tmux", "Shift-Enter (csi-u)", "\x1b[13;2u", k::SHIFT_ENTER},
-    {"tmux", "Ctrl-Left", "\x1b[1;5D", k::CTRL_LEFT},
-    {"tmux", "Ctrl-F1", "\x1b[1;5P", k::ctrl_f(1)},
-    {"linux", "F1", "\x1b[[A", k::f(1)},
-    {"linux", "F5", "\x1b[[E", k::f(5)},
-    {"linux", "F6", "\x1b[17~", k::f(6)},
-    {"linux", "Home", "\x1b[1~", k::HOME},
-    {"linux", "End", "\x1b[4~", k::END},
-    {"linux", "Shift-F3", "\x1b[25~", k::shift_f(3)},
-    {"linux", "Shift-F6", "\x1b[29~", k::shift_f(6)},
-    {"linux", "Shift-F10", "\x1b[34~", k::shift_f(10)},
-    {"linux", "keypad Enter", "\x1bOM", k::ENTER},
-    {"linux", "keypad +", "\x1bOl", k::KEYPAD_PLUS},
-    {"linux", "keypad -", "\x1bOS", k::KEYPAD_MINUS},
-    {"linux", "keypad *", "\x1bOR", k::KEYPAD_STAR},
-};
-
 INSTANTIATE_TEST_SUITE_P(Terminals, Sequences, testing::ValuesIn(SEQUENCES));
-
-// Recorded from the terminals themselves, each key on its own, the
-// Backspace key sending DEL as the terminal's erase character: xterm 379
-// with modifyOtherKeys mode 2, tmux 3.3a with extended keys inside it,
-// mlterm 3.9 with mode 2, kitty 0.26 with the keyboard protocol, and
-// rxvt-unicode, st, VTE, alacritty 0.11 and GNU screen, which send bytes.
-const Case RECORDED[] = {
-    {"xterm mode 2", "Ctrl-Esc", "\x1b[27;5;27~", k::CTRL_ESC},
-    {"xterm mode 2", "Shift-Esc", "\x1b[27;2;27~", k::SHIFT_ESC},
-    {"xterm mode 2", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
-    {"xterm mode 2", "Shift-Backspace", "\x1b[27;2;127~", k::SHIFT_BACKSPACE},
-    {"xterm mode 2", "Backspace", "\x7f", k::BACKSPACE},
-    {"xterm mode 2", "Ctrl-Enter", "\x1b[27;5;13~", k::CTRL_ENTER},
-    {"xterm mode 2", "Shift-Enter", "\x1b[27;2;13~", k::SHIFT_ENTER},
-    {"xterm mode 2", "Ctrl-Space", "\x1b[27;5;32~", k::CTRL_SPACE},
-    {"xterm mode 2", "Shift-Space", "\x1b[27;2;32~", k::SHIFT_SPACE},
-    {"xterm mode 2", "Shift-a", "\x1b[27;2;65~", 'A'},
-    {"xterm mode 2", "Ctrl-i", "\x1b[27;5;105~", k::TAB},
-    {"xterm mode 2", "Tab", "\t", k::TAB},
-    {"xterm mode 2", "Ctrl-m", "\x1b[27;5;109~", k::ENTER},
-    {"xterm mode 2", "Ctrl-[", "\x1b[27;5;91~", k::ESC},
-    {"xterm mode 2", "Ctrl-h, as its byte without mode 2", "\x1b[27;5;104~", k::CTRL_BACKSPACE},
-    {"xterm mode 2", "Ctrl-1", "\x1b[27;5;49~", k::ctrl('1')},
-    {"xterm mode 2", "Alt-a", "\x1b[27;3;97~", k::alt('A')},
-    {"xterm mode 2", "Ctrl-Shift-a", "\x1b[27;6;65~", k::ctrl('A')},
-    {"tmux", "Ctrl-Enter", "\x1b[13;5u", k::CTRL_ENTER},
-    {"tmux", "Shift-Enter", "\x1b[13;2u", k::SHIFT_ENTER},
-    {"tmux", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
-    {"tmux", "Ctrl-Space", "", k::CTRL_SPACE},  // NUL
-    {"tmux", "Ctrl-1", "\x1b[49;5u", k::ctrl('1')},
-    {"mlterm mode 2", "Ctrl-Backspace", "\x1b[8;5u", k::CTRL_BACKSPACE},
-    {"mlterm mode 2", "Shift-Backspace", "\x1b[8;2u", k::SHIFT_BACKSPACE},
-    {"mlterm mode 2", "Shift-Esc", "\x1b[27;2u", k::SHIFT_ESC},
-    {"mlterm mode 2", "Shift-Space", "\x1b[32;2u", k::SHIFT_SPACE},
-    {"mlterm mode 2", "Ctrl-[", "\x1b[91;5u", k::ESC},
-    {"kitty", "Shift-Backspace", "\x1b[127;2u", k::SHIFT_BACKSPACE},
-    {"kitty", "Ctrl-i", "\x1b[105;5u", k::TAB},
-    {"kitty", "Ctrl-Space", "\x1b[32;5u", k::CTRL_SPACE},
-    {"rxvt-unicode, st, VTE, alacritty, screen", "Ctrl-Backspace", "\x08", k::CTRL_BACKSPACE},
-    {"st", "Shift-Backspace", "\x08", k::CTRL_BACKSPACE},
-    {"alacritty", "keypad Enter", "\n", k::ENTER},
-};
 
 class Recorded : public testing::TestWithParam<Case> {};
 
@@ -469,6 +293,8 @@ TEST(KeyDecoder, CharactersWithoutCodePage437AreIgnored) {
   EXPECT_EQ(decode("a\xf0\x9f\x98\x80" "b"), (Keys{'a', 'b'}));  // an emoji
   EXPECT_EQ(decode("a\xff\xc3(b"), (Keys{'a', '(', 'b'}));       // broken UTF-8
   EXPECT_EQ(decode("\xc2\x85"), Keys{});                          // a C1 control
+  // Overlong forms of 'A' are not 'A'.
+  EXPECT_EQ(decode("a\xe0\x81\x81" "b\xf0\x80\x81\x81" "c"), (Keys{'a', 'b', 'c'}));
 }
 
 TEST(KeyDecoder, Utf8SplitAcrossReads) {
@@ -599,7 +425,9 @@ TEST(KeyDecoder, RepliesAreNoted) {
       {"\x1b[?2026;1$y\x1b[?2026;0$y", false, {}, 0, {}},  // the latest counts
       {"\x1b[?25;1$y", false, {}, {}, {}},                  // another mode
       {"\x1b[2026;1$y", false, {}, {}, {}},                 // an ANSI mode of the same number
-      {"\x1b[?2026;7$y", false, {}, {}, {}},                // no such answer
+      {"\x1b[?2026;4$y", false, {}, 4, {}},                 // permanently reset: the last answer there is
+      {"\x1b[?2026;5$y", false, {}, {}, {}},                // no such answer
+      {"\x1b[?2026;7$y", false, {}, {}, {}},
       {"\x1bP1$r4 q\x1b\\", false, {}, {}, 4},
       {"\x1bP1$r q\x1b\\", false, {}, {}, 0},
       {"\x1bP0$r\x1b\\", false, {}, {}, {}},       // not answered
