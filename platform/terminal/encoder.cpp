@@ -66,7 +66,8 @@ Glyph glyph_of(std::uint8_t ch, const Features& f) {
   if (f.utf8) {
     std::string u = utf8(CP437_TO_UNICODE[ch]);
     if (f.line_drawing_in_utf8 && single_line(ch)) {
-      if (const char g = line_drawing_glyph(ch, f); g != '\0') return {std::string(1, g), Set::line_drawing, u};
+      const char g = line_drawing_glyph(ch, f);
+      if (g != '\0') return {std::string(1, g), Set::line_drawing, u};
     }
     return {std::move(u), Set::text, {}};
   }
@@ -153,9 +154,9 @@ class Writer {
 
   // Which changed cells go out in the line-drawing set: the cheapest way
   // through them all, the set entered and left where that pays.  A cell
-  // costs its bytes in the form it takes; a changed blank in the set costs
-  // ECH and a move past it (a run of them one such pair); text cannot be in
-  // the set, nor a line without a UTF-8 form out of it.
+  // costs its bytes in the form it takes; a run of changed blanks in the set
+  // costs ECH and, where more of the row changes, a move past it; text
+  // cannot be in the set, nor a line without a UTF-8 form out of it.
   void plan() {
     constexpr int NEVER = 1 << 20;
     const int enter = static_cast<int>(f_.line_drawing_on.size());
@@ -167,26 +168,36 @@ class Writer {
     std::vector<int> order;
     int previous = -1;
     for (int dr = 0; dr < l_.rows; ++dr) {
-      for (int dc = 0; dc < COLS; ++dc) {
+      int last_changed = COLS - 1;
+      while (last_changed >= 0 && !changed(dr, last_changed)) --last_changed;
+      for (int dc = 0; dc <= last_changed; ++dc) {
         if (!changed(dr, dc)) continue;
         const int i = dr * COLS + dc;
         const Cell cell = want(dr, dc);
         const Glyph g = glyph_of(cell.ch, f_);
-        int as_text = static_cast<int>(g.bytes.size()), in = NEVER;
+        // In the set, a cell costs `in` where the set was in use before it,
+        // `entered` where it is entered for it: a blank in a run is free
+        // only where the run's ECH has gone out already.
+        int as_text = static_cast<int>(g.bytes.size()), in = NEVER, entered = NEVER;
         if (g.set == Set::line_drawing) {
-          in = 1;
+          in = entered = 1;
           as_text = g.text.empty() ? NEVER : static_cast<int>(g.text.size());
         } else if (cell.ch == ' ' && f_.erase_chars && !pen_for(cell.attr, f_).reverse) {
           const bool run_goes_on = previous == i - 1 && dc > 0 && want(dr, dc - 1) == cell;
-          in = run_goes_on ? 0 : 6;
+          int end = dc;
+          while (end < last_changed && changed(dr, end + 1) && want(dr, end + 1) == cell) ++end;
+          const int n = end - dc + 1;
+          const std::size_t past = end == last_changed ? 0 : csi(n, 'C').size();
+          entered = static_cast<int>(csi(n, 'X').size() + past);
+          in = run_goes_on ? 0 : entered;
         }
         const int stay_out = cost[0], come_out = cost[1] + leave;
-        const int stay_in = cost[1], go_in = cost[0] + enter;
+        const int stay_in = cost[1] + in, go_in = cost[0] + enter + entered;
         std::array<std::uint8_t, 2> way{};
         way[0] = stay_out <= come_out ? 0 : 1;
         way[1] = stay_in <= go_in ? 1 : 0;
         const int next_out = std::min(std::min(stay_out, come_out) + as_text, NEVER);
-        const int next_in = std::min(std::min(stay_in, go_in) + in, NEVER);
+        const int next_in = std::min(std::min(stay_in, go_in), NEVER);
         cost[0] = next_out;
         cost[1] = next_in;
         from.push_back(way);
@@ -235,8 +246,10 @@ class Writer {
         return n;
       }
       const std::string ech = csi(n, 'X');
-      // ECH leaves the cursor where it was: count the move past the span.
-      if (f_.erase_chars && ech.size() + csi(n, 'C').size() < written) {
+      // ECH leaves the cursor where it was: count the move past the span,
+      // unless nothing after it in the row changes.
+      const std::size_t past = dc + n - 1 == last_changed ? 0 : csi(n, 'C').size();
+      if (f_.erase_chars && ech.size() + past < written) {
         fill(dr, dc, n, pen, ech);
         return n;
       }
@@ -344,8 +357,8 @@ class Writer {
     if (const auto in_set = rewrite_in(dr, from, to, s_.line_drawing)) return in_set;
     if (!s_.line_drawing || to - l_.left >= COLS) return std::nullopt;
     const Cell next = want(dr, to - l_.left);
-    const bool text_next = next.ch != ' ' && form_for(dr, to - l_.left, glyph_of(next.ch, f_)).set == Set::text;
-    if (!text_next) return std::nullopt;
+    const Glyph next_glyph = form_for(dr, to - l_.left, glyph_of(next.ch, f_));
+    if (next.ch == ' ' || next_glyph.set != Set::text) return std::nullopt;
     if (const auto text = rewrite_in(dr, from, to, false)) return f_.line_drawing_off + *text;
     return std::nullopt;
   }

@@ -156,8 +156,8 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
   // Colours go out as the standard SGR numbers, which direct-colour types
   // take too; their colors# counts RGB values, not palette entries.
   // Only where the entry's own colours are those numbers (SGR 30 on).
-  const bool sgr_colours =
-      is_ansi(entry, "setaf", {"\x1b[3%p1%d", "\x1b[%?%p1%{8}%<%t3%p1%d", "\x1b[%?%p1%{8}%<%t%p1%{30}%+"}, true);
+  const bool sgr_colours = is_ansi(
+      entry, "setaf", {"\x1b[3%p1%d", "\x1b[%?%p1%{8}%<%t3%p1%d", "\x1b[%?%p1%{8}%<%t%p1%{30}%+"}, true);
   if (sgr_colours) {
     if (colours >= 16) f.colours = Colours::sixteen;
     else if (colours >= 8) f.colours = Colours::eight;

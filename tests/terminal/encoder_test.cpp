@@ -143,8 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
              [](Cells& c) { put(c, 3, 11, std::string(20, ' '), 0x17); }, "\x1b[3;11H\x1b[20X"},
         Case{"BlankToTheEndOfTheRow", xterm, [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
              [](Cells& c) { put(c, 3, 51, std::string(30, ' '), 0x17); }, "\x1b[3;51H\x1b[K"},
+        // A short span with more of its row changing after it: written, as
+        // ECH would need a move past it.
         Case{"ShortBlankSpanWritten", xterm, [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
-             [](Cells& c) { put(c, 3, 11, std::string(5, ' '), 0x17); }, "\x1b[3;11H     "},
+             [](Cells& c) { put(c, 3, 11, std::string(5, ' ') + "Y", 0x17); }, "\x1b[3;11H     Y"},
+        // The same span as the row's last change: erased, the cursor left.
+        Case{"ShortBlankSpanLastInItsRowErased", xterm,
+             [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
+             [](Cells& c) { put(c, 3, 11, std::string(5, ' '), 0x17); }, "\x1b[3;11H\x1b[5X"},
         // What a terminal lacks goes the plain way.
         Case{"WithoutErasingBlanksAreRepeated", no_erasing,
              [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },

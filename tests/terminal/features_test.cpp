@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         Detection{"EnablingTheSetMayOnlyDesignate", setting("screen", false), screen(), {},
                   [](const Features& f) { EXPECT_EQ(f.line_drawing_enable, "\x1b(B\x1b)0"); }},
-        Detection{"AnEnablingThatSetsAModeIsNotSent", setting("screen", false), with(screen(), "enacs", "\x1b[?5h"),
-                  {},
+        Detection{"AnEnablingThatSetsAModeIsNotSent", setting("screen", false),
+                  with(screen(), "enacs", "\x1b[?5h"), {},
                   [](const Features& f) { EXPECT_EQ(f.line_drawing_enable, ""); }},
         // The encoder writes the ANSI controls itself: an entry whose own
         // string for one is something else does not get it.
