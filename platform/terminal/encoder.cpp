@@ -1,7 +1,9 @@
 #include "platform/terminal/encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
@@ -13,40 +15,59 @@ namespace {
 // Code page 437's colour numbers run blue-green-red, SGR's red-green-blue.
 constexpr int swap_rb(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2); }
 
-// Which character set a glyph needs: the text set, the line-drawing set, or
-// either (the bytes both sets show alike: blanks, digits, capitals).
-enum class Set { text, line_drawing, either };
+// Which character set a glyph goes out in.  The line-drawing set holds its
+// own characters and nothing else: terminals differ in what they show for
+// any other byte written in it (blanks and digits included), so the set is
+// left before each of them.
+enum class Set { text, line_drawing };
 
 struct Glyph {
   std::string bytes;
   Set set = Set::text;
+  // A line-drawing glyph's UTF-8 form, where the locale has one: the choice
+  // is then the cheaper of the two for the run it is in.
+  std::string text;
 };
 
-Set plain_set(char c) { return c >= 0x20 && c < 0x5F ? Set::either : Set::text; }
+// The line-drawing set's own characters.
+constexpr bool in_line_drawing_set(char g) { return g >= 0x5F && g <= 0x7E; }
 
 // The single-line box characters, the same glyphs in either form.
 bool single_line(std::uint8_t ch) {
   switch (ch) {
-    case 0xB3: case 0xB4: case 0xBF: case 0xC0: case 0xC1: case 0xC2:
-    case 0xC3: case 0xC4: case 0xC5: case 0xD9: case 0xDA: return true;
+    case 0xB3:
+    case 0xB4:
+    case 0xBF:
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC4:
+    case 0xC5:
+    case 0xD9:
+    case 0xDA: return true;
     default: return false;
   }
 }
 
+char line_drawing_glyph(std::uint8_t ch, const Features& f) {
+  const char name = cp437_line_drawing(ch);
+  if (name == '\0') return '\0';
+  const char g = f.line_drawing[static_cast<unsigned char>(name)];
+  return in_line_drawing_set(g) ? g : '\0';
+}
+
 Glyph glyph_of(std::uint8_t ch, const Features& f) {
-  if (f.utf8 && !(f.line_drawing_in_utf8 && single_line(ch))) {
-    // Not `either` for the rest: libvterm stops translating the line-drawing
-    // set after a UTF-8 character, so the set is left before one.
-    const char32_t u = CP437_TO_UNICODE[ch];
-    return {utf8::encode(u), u < 0x80 ? plain_set(static_cast<char>(u)) : Set::text};
-  }
-  if (const char name = cp437_line_drawing(ch); name != '\0') {
-    if (const char g = f.line_drawing[static_cast<unsigned char>(name)]; g != '\0') {
-      return {std::string(1, g), Set::line_drawing};
+  if (f.utf8) {
+    std::string u = utf8::encode(CP437_TO_UNICODE[ch]);
+    if (f.line_drawing_in_utf8 && single_line(ch)) {
+      const char g = line_drawing_glyph(ch, f);
+      if (g != '\0') return {std::string(1, g), Set::line_drawing, u};
     }
+    return {std::move(u), Set::text, {}};
   }
-  const char a = cp437_to_ascii(ch);
-  return {std::string(1, a), plain_set(a)};
+  if (const char g = line_drawing_glyph(ch, f); g != '\0') return {std::string(1, g), Set::line_drawing, {}};
+  return {std::string(1, cp437_to_ascii(ch)), Set::text, {}};
 }
 
 std::string csi(int n, char final) {
@@ -118,16 +139,79 @@ class Writer {
       }
       // LF keeps the column (the output is not post-processed).
       const auto h = horizontal(r == s_.row ? r : -1, s_.col, c);
-      if (h && vertical.size() + h->size() < best.size()) best = vertical + *h;
+      if (h && vertical.size() + cost(*h) < best.size()) best = vertical + *h;
     }
+    if (leaves_set(best)) s_.line_drawing = false;
     out += best;
     s_.row = r;
     s_.col = c;
   }
 
+  // Which changed cells go out in the line-drawing set: the cheapest way
+  // through them all, the set entered and left where that pays.  A cell
+  // costs its bytes in the form it takes; a run of changed blanks in the set
+  // costs ECH and, where more of the row changes, a move past it; text
+  // cannot be in the set, nor a line without a UTF-8 form out of it.
+  void plan() {
+    constexpr int NEVER = 1 << 20;
+    const int enter = static_cast<int>(f_.line_drawing_on.size());
+    const int leave = static_cast<int>(f_.line_drawing_off.size());
+    // The cheapest cost so far ending out of (0) or in (1) the set, and the
+    // way each cell was taken, to walk back along.
+    int cost[2] = {s_.line_drawing ? NEVER : 0, s_.line_drawing ? 0 : NEVER};
+    std::vector<std::array<std::uint8_t, 2>> from;
+    std::vector<int> order;
+    int previous = -1;
+    for (int dr = 0; dr < l_.rows; ++dr) {
+      int last_changed = COLS - 1;
+      while (last_changed >= 0 && !changed(dr, last_changed)) --last_changed;
+      for (int dc = 0; dc <= last_changed; ++dc) {
+        if (!changed(dr, dc)) continue;
+        const int i = dr * COLS + dc;
+        const Cell cell = want(dr, dc);
+        const Glyph g = glyph_of(cell.ch, f_);
+        // In the set, a cell costs `in` where the set was in use before it,
+        // `entered` where it is entered for it: a blank in a run is free
+        // only where the run's ECH has gone out already.
+        int as_text = static_cast<int>(g.bytes.size()), in = NEVER, entered = NEVER;
+        if (g.set == Set::line_drawing) {
+          in = entered = 1;
+          as_text = g.text.empty() ? NEVER : static_cast<int>(g.text.size());
+        } else if (cell.ch == ' ' && f_.erase_chars && !pen_for(cell.attr, f_).reverse) {
+          const bool run_goes_on = previous == i - 1 && dc > 0 && want(dr, dc - 1) == cell;
+          int end = dc;
+          while (end < last_changed && changed(dr, end + 1) && want(dr, end + 1) == cell) ++end;
+          const int n = end - dc + 1;
+          const std::size_t past = end == last_changed ? 0 : csi(n, 'C').size();
+          entered = static_cast<int>(csi(n, 'X').size() + past);
+          in = run_goes_on ? 0 : entered;
+        }
+        const int stay_out = cost[0], come_out = cost[1] + leave;
+        const int stay_in = cost[1] + in, go_in = cost[0] + enter + entered;
+        std::array<std::uint8_t, 2> way{};
+        way[0] = stay_out <= come_out ? 0 : 1;
+        way[1] = stay_in <= go_in ? 1 : 0;
+        const int next_out = std::min(std::min(stay_out, come_out) + as_text, NEVER);
+        const int next_in = std::min(std::min(stay_in, go_in), NEVER);
+        cost[0] = next_out;
+        cost[1] = next_in;
+        from.push_back(way);
+        order.push_back(i);
+        previous = i;
+      }
+    }
+    in_set_.fill(false);
+    int state = cost[1] < cost[0] ? 1 : 0;
+    for (std::size_t k = order.size(); k-- > 0;) {
+      in_set_[static_cast<std::size_t>(order[k])] = state == 1;
+      state = from[k][static_cast<std::size_t>(state)];
+    }
+  }
+
   // One cell of the display row dr (0-based), display column dc.
-  void put(int dr, int dc, const Cell& cell) {
-    const Glyph g = glyph_of(cell.ch, f_);
+  void put(int dr, int dc, const Cell& cell) { put(dr, dc, cell, form_for(dr, dc, glyph_of(cell.ch, f_))); }
+
+  void put(int dr, int dc, const Cell& cell, const Glyph& g) {
     set_pen(pen_for(cell.attr, f_));
     set_charset(g.set);
     out += g.bytes;
@@ -147,19 +231,28 @@ class Writer {
     const Pen pen = pen_for(cell.attr, f_);
     const int term_col = l_.left + dc;
     if (cell.ch == ' ' && !pen.reverse) {
+      // Blanks written from inside the line-drawing set cost the way out of
+      // it and, as a rule, the way back in.
+      const int way_out = !s_.line_drawing ? 0 : planned_in_set(dr, dc) ? 6 : 3;
+      const auto written = static_cast<std::size_t>(n + way_out);
       const bool to_end = term_col + n == l_.term_cols;
-      if (f_.erase_line && to_end && n > 3) {
+      if (f_.erase_line && to_end && 3 < written) {
         fill(dr, dc, n, pen, "\x1b[K");
         return n;
       }
       const std::string ech = csi(n, 'X');
-      // ECH leaves the cursor where it was: count the move past the span.
-      if (f_.erase_chars && ech.size() + csi(n, 'C').size() < static_cast<std::size_t>(n)) {
+      // ECH leaves the cursor where it was: count the move past the span,
+      // unless nothing after it in the row changes.
+      const std::size_t past = dc + n - 1 == last_changed ? 0 : csi(n, 'C').size();
+      if (f_.erase_chars && ech.size() + past < written) {
         fill(dr, dc, n, pen, ech);
         return n;
       }
     }
-    const Glyph g = glyph_of(cell.ch, f_);
+    Glyph g = glyph_of(cell.ch, f_);
+    // A run of one line in UTF-8 repeats for fewer bytes than the set takes
+    // to enter and leave.
+    if (g.set == Set::line_drawing && !g.text.empty() && !s_.line_drawing) g = {g.text, Set::text, {}};
     // REP repeats the last graphic character as the terminal received it;
     // a line-drawing one is not repeated alike everywhere.  It stops short
     // of the last column: libvterm takes a REP that leaves the cursor there
@@ -168,7 +261,7 @@ class Writer {
     if (f_.repeat && g.set != Set::line_drawing && n > 1) {
       const std::string rep = csi(n - 1, 'b');
       if (g.bytes.size() + rep.size() < g.bytes.size() * static_cast<std::size_t>(n)) {
-        put(dr, dc, cell);
+        put(dr, dc, cell, g);
         out += rep;
         for (int i = 1; i < n; ++i) s_.cells[cell_index(dr + 1, dc + i + 1)] = cell;
         advance(n - 1);
@@ -195,8 +288,18 @@ class Writer {
     s_.pen = pen;
   }
 
+  [[nodiscard]] bool planned_in_set(int dr, int dc) const {
+    return in_set_[static_cast<std::size_t>(dr * COLS + dc)];
+  }
+
+  // The form a glyph with two goes out in, as planned.
+  [[nodiscard]] Glyph form_for(int dr, int dc, Glyph g) const {
+    if (g.set != Set::line_drawing || g.text.empty() || planned_in_set(dr, dc)) return g;
+    return {std::move(g.text), Set::text, {}};
+  }
+
   void set_charset(Set set) {
-    if (set == Set::either || (set == Set::line_drawing) == s_.line_drawing) return;
+    if ((set == Set::line_drawing) == s_.line_drawing) return;
     out += set == Set::line_drawing ? f_.line_drawing_on : f_.line_drawing_off;
     s_.line_drawing = set == Set::line_drawing;
   }
@@ -208,6 +311,16 @@ class Writer {
     if (s_.col >= l_.term_cols) s_.col = -1;
   }
 
+  // Only a rewritten gap leaves the line-drawing set (a move is all
+  // controls), and only for text that comes next: what it costs to leave is
+  // then no cost of the move.
+  [[nodiscard]] bool leaves_set(const std::string& move) const {
+    return s_.line_drawing && !f_.line_drawing_off.empty() && move.starts_with(f_.line_drawing_off);
+  }
+  [[nodiscard]] std::size_t cost(const std::string& move) const {
+    return move.size() - (leaves_set(move) ? f_.line_drawing_off.size() : 0);
+  }
+
   // The bytes that take the cursor from column `from` to `to` on its row
   // (`row` is the terminal row when the cells between may be rewritten, -1
   // when the move also changes rows).  Empty optional: no relative way.
@@ -215,7 +328,7 @@ class Writer {
     if (from == to && from >= 0) return std::string();
     std::optional<std::string> best;
     const auto offer = [&](std::string s) {
-      if (!best || s.size() < best->size()) best = std::move(s);
+      if (!best || cost(s) < cost(*best)) best = std::move(s);
     };
     offer("\r" + (to == 0 ? std::string() : csi(to, 'C')));
     if (from < 0) return best;
@@ -229,19 +342,35 @@ class Writer {
     return best;
   }
 
-  // The gap's own cells sent again, when the pen and character set already
-  // fit them all: often shorter than a move over one or two cells.
+  // The gap's own cells sent again, when the pen already fits them all:
+  // often shorter than a move over one or two cells.  Text in the gap leaves
+  // the line-drawing set only where text comes after it too.
   [[nodiscard]] std::optional<std::string> rewrite(int row, int from, int to) const {
     if (row < 0 || !s_.valid || !s_.pen) return std::nullopt;
     const int dr = row - l_.top;
-    if (dr < 0 || dr >= l_.rows || from < l_.left || to > l_.left + COLS || to - from > 4) return std::nullopt;
+    if (dr < 0 || dr >= l_.rows || from < l_.left || to > l_.left + COLS || to - from > 4)
+      return std::nullopt;
+    if (const auto in_set = rewrite_in(dr, from, to, s_.line_drawing)) return in_set;
+    if (!s_.line_drawing || to - l_.left >= COLS) return std::nullopt;
+    const Cell next = want(dr, to - l_.left);
+    const Glyph next_glyph = form_for(dr, to - l_.left, glyph_of(next.ch, f_));
+    if (next.ch == ' ' || next_glyph.set != Set::text) return std::nullopt;
+    if (const auto text = rewrite_in(dr, from, to, false)) return f_.line_drawing_off + *text;
+    return std::nullopt;
+  }
+
+  // The gap's cells as written in the set or out of it; empty where a cell
+  // does not fit.
+  [[nodiscard]] std::optional<std::string> rewrite_in(int dr, int from, int to, bool line_drawing) const {
     std::string s;
     for (int c = from; c < to; ++c) {
       const Cell cell = s_.cells[cell_index(dr + 1, c - l_.left + 1)];
       const Glyph g = glyph_of(cell.ch, f_);
-      const bool fits = g.set == Set::either || (g.set == Set::line_drawing) == s_.line_drawing;
-      if (pen_for(cell.attr, f_) != *s_.pen || !fits) return std::nullopt;
-      s += g.bytes;
+      if (pen_for(cell.attr, f_) != *s_.pen) return std::nullopt;
+      const bool in_set = g.set == Set::line_drawing;
+      const bool as_text = !line_drawing && in_set && !g.text.empty();
+      if (in_set != line_drawing && !as_text) return std::nullopt;
+      s += as_text ? g.text : g.bytes;
     }
     return s;
   }
@@ -250,6 +379,7 @@ class Writer {
   const Cells& wanted_;
   const Features& f_;
   const Layout& l_;
+  std::array<bool, static_cast<std::size_t>(ROWS* COLS)> in_set_{};
 };
 
 void put_cursor(Writer& w, Shown& shown, const Cursor& cursor, const Features& f, const Layout& l) {
@@ -332,7 +462,8 @@ Pen pen_for(std::uint8_t attr, const Features& f) {
   return p;
 }
 
-std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, const Features& f, const Layout& l) {
+std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, const Features& f,
+                   const Layout& l) {
   if (l.rows == 0) return encode_notice(shown, f, l);
   Writer w(shown, wanted, f, l);
   if (!shown.valid || shown.notice) {
@@ -340,6 +471,7 @@ std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, cons
     shown.notice = false;
     w.clear_all();
   }
+  w.plan();
   for (int dr = 0; dr < l.rows; ++dr) {
     int last_changed = -1;
     for (int dc = COLS - 1; dc >= 0 && last_changed < 0; --dc) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace sumwise::platform::terminal {
@@ -12,10 +13,9 @@ namespace {
 // glyphs are the same characters as their Unicode ones.
 constexpr std::string_view SINGLE_LINES = "jklmnqtuvwx";
 
-// A capability string as it may be written straight to the terminal: the
-// delays terminfo marks as $<...> are taken out (nothing here waits), and a
-// string too long or with parameters counts as absent.
-std::optional<std::string> plain(const TerminfoEntry& e, const char* name) {
+// A capability string with the delays terminfo marks as $<...> taken out
+// (nothing here waits); a string too long counts as absent.
+std::optional<std::string> unpadded(const TerminfoEntry& e, const char* name) {
   const auto it = e.strings.find(name);
   if (it == e.strings.end() || it->second.size() > MAX_CAPABILITY) return std::nullopt;
   std::string out;
@@ -28,11 +28,18 @@ std::optional<std::string> plain(const TerminfoEntry& e, const char* name) {
         continue;
       }
     }
-    if (s[i] == '%') return std::nullopt;
     out += s[i];
   }
   if (out.empty()) return std::nullopt;
   return out;
+}
+
+// A capability string as it may be written straight to the terminal: one
+// with parameters counts as absent.
+std::optional<std::string> plain(const TerminfoEntry& e, const char* name) {
+  auto s = unpadded(e, name);
+  if (s && s->find('%') != std::string::npos) return std::nullopt;
+  return s;
 }
 
 bool has(const TerminfoEntry& e, const char* name) {
@@ -40,16 +47,103 @@ bool has(const TerminfoEntry& e, const char* name) {
   return it != e.strings.end() && !it->second.empty() && it->second.size() <= MAX_CAPABILITY;
 }
 
+// The entry has the capability as the ANSI control the encoder writes in
+// its place (whole, or, with `leading`, as the string's start).
+bool is_ansi(const TerminfoEntry& e, const char* name, std::initializer_list<std::string_view> forms,
+             bool leading = false) {
+  const auto s = unpadded(e, name);
+  return s && std::any_of(forms.begin(), forms.end(),
+                          [&](std::string_view f) { return leading ? s->starts_with(f) : *s == f; });
+}
+
+// What a mode string changes that its partner must put back: DEC private
+// modes (CSI ? n h / l), the keypad (ESC = / ESC >), the character sets
+// designated (ESC ( ) * + F) and the one shifted in (SO / SI).  Other bytes
+// are not judged.
+using Changes = std::map<std::string, std::string>;  // each thing as it is left set
+
+Changes changes_of(std::string_view s) {
+  Changes c;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\x0e' || s[i] == '\x0f') {
+      c["shift"] = s[i] == '\x0e' ? "G1" : "G0";
+    } else if (s[i] == '\x1b' && i + 1 < s.size()) {
+      const char k = s[i + 1];
+      if (k == '=' || k == '>') {
+        c["keypad"] = k == '=' ? "application" : "numeric";
+        ++i;
+      } else if ((k == '(' || k == ')' || k == '*' || k == '+') && i + 2 < s.size()) {
+        c[std::string("G") + k] = s[i + 2] == 'B' ? "ascii" : std::string(1, s[i + 2]);
+        i += 2;
+      } else if (k == '[' && i + 2 < s.size() && s[i + 2] == '?') {
+        std::size_t end = i + 3;
+        while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == ';')) ++end;
+        if (end < s.size() && (s[end] == 'h' || s[end] == 'l')) {
+          const std::string_view params = s.substr(i + 3, end - i - 3);
+          std::size_t from = 0;
+          while (from <= params.size()) {
+            const std::size_t semi = std::min(params.find(';', from), params.size());
+            c["?" + std::string(params.substr(from, semi - from))] = s[end] == 'h' ? "set" : "reset";
+            from = semi + 1;
+          }
+          i = end;
+        }
+      }
+    }
+  }
+  return c;
+}
+
+// Whether `off` undoes what `on` does and turns on nothing of its own: a
+// damaged entry's pair may not, and would leave the terminal changed.
+bool undoes(std::string_view on, std::string_view off) {
+  const Changes a = changes_of(on), b = changes_of(off);
+  const auto neutral = [](const std::string& thing, const std::string& value) {
+    if (thing == "keypad") return value == "numeric";
+    if (thing == "shift") return value == "G0";
+    if (thing[0] == 'G') return value == "ascii";
+    return value == "reset";
+  };
+  for (const auto& [thing, value] : a) {
+    if (neutral(thing, value)) continue;
+    const auto it = b.find(thing);
+    if (it == b.end() || !neutral(thing, it->second)) return false;
+  }
+  for (const auto& [thing, value] : b) {
+    if (neutral(thing, value)) continue;
+    // Setting back what the way in reset (cnorm's ?25h after civis's ?25l).
+    const auto it = a.find(thing);
+    if (it == a.end() || !neutral(thing, it->second)) return false;
+  }
+  return true;
+}
+
+// A string of character set designations (ESC ( ) * + F) alone.
+bool only_designations(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); i += 3) {
+    if (i + 2 >= s.size() || s[i] != '\x1b' ||
+        std::string_view("()*+").find(s[i + 1]) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Both of a pair, or neither: a way in without its way out is worse than none.
-void both_or_none(const TerminfoEntry& e, const char* on, const char* off, std::string& on_out, std::string& off_out) {
+void both_or_none(const TerminfoEntry& e, const char* on, const char* off, std::string& on_out,
+                  std::string& off_out) {
   const auto a = plain(e, on), b = plain(e, off);
-  if (a && b) {
+  if (a && b && undoes(*a, *b)) {
     on_out = *a;
     off_out = *b;
   }
 }
 
 }  // namespace
+
+bool moves_like_ansi(const TerminfoEntry& entry) {
+  return is_ansi(entry, "cup", {"\x1b[%i%p1%d;%p2%dH", "%i\x1b[%p1%d;%p2%dH", "\x1b[%i%p1%d;%p2%df"});
+}
 
 Features detect(const Setting& setting, const TerminfoEntry& entry, const Answers& answers) {
   Features f;
@@ -60,13 +154,18 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
   if (const auto it = entry.numbers.find("colors"); it != entry.numbers.end()) colours = it->second;
   // Colours go out as the standard SGR numbers, which direct-colour types
   // take too; their colors# counts RGB values, not palette entries.
-  if (has(entry, "setaf")) {
-    if (colours >= 16) f.colours = Colours::sixteen;
-    else if (colours >= 8) f.colours = Colours::eight;
+  // Only where the entry's own colours are those numbers (SGR 30 on).
+  const bool sgr_colours = is_ansi(
+      entry, "setaf", {"\x1b[3%p1%d", "\x1b[%?%p1%{8}%<%t3%p1%d", "\x1b[%?%p1%{8}%<%t%p1%{30}%+"}, true);
+  if (sgr_colours) {
+    if (colours >= 16)
+      f.colours = Colours::sixteen;
+    else if (colours >= 8)
+      f.colours = Colours::eight;
   }
-  f.bold = has(entry, "bold");
-  f.blink = has(entry, "blink");
-  f.reverse = has(entry, "rev");
+  f.bold = is_ansi(entry, "bold", {"\x1b[1m"});
+  f.blink = is_ansi(entry, "blink", {"\x1b[5m"});
+  f.reverse = is_ansi(entry, "rev", {"\x1b[7m"});
 
   if (setting.utf8) {
     const auto on = plain(entry, "smacs"), off = plain(entry, "rmacs"), acsc = plain(entry, "acsc");
@@ -94,16 +193,18 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
           if (name < 128 && glyph > 0x20 && glyph < 0x7F) f.line_drawing[name] = glyph;
         }
       }
-      if (const auto enacs = plain(entry, "enacs")) f.line_drawing_enable = *enacs;
+      // Only designations: it goes out unpaired, so it may change nothing else.
+      const auto enacs = plain(entry, "enacs");
+      if (enacs && only_designations(*enacs)) f.line_drawing_enable = *enacs;
     }
   }
 
   // Erasing fills with the pen's background only on a terminal with bce;
   // without colours the pen is the default one whenever a blank is erased.
   const bool erase_keeps_colour = entry.flags.count("bce") != 0 || f.colours == Colours::none;
-  f.erase_chars = has(entry, "ech") && erase_keeps_colour;
-  f.erase_line = has(entry, "el") && erase_keeps_colour;
-  f.repeat = has(entry, "rep");
+  f.erase_chars = is_ansi(entry, "ech", {"\x1b[%p1%dX"}) && erase_keeps_colour;
+  f.erase_line = is_ansi(entry, "el", {"\x1b[K", "\x1b[0K"}) && erase_keeps_colour;
+  f.repeat = is_ansi(entry, "rep", {"%p1%c\x1b[%p2%{1}%-%db"});
 
   both_or_none(entry, "smcup", "rmcup", f.alt_screen_on, f.alt_screen_off);
   both_or_none(entry, "smkx", "rmkx", f.keypad_on, f.keypad_off);

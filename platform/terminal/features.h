@@ -68,11 +68,17 @@ struct Features {
 // Longest capability string taken; a longer one counts as absent.
 inline constexpr std::size_t MAX_CAPABILITY = 256;
 
+// The encoder writes the ANSI (ECMA-48) controls itself; other capabilities
+// are taken only where the entry's string is the ANSI one.  Only an entry
+// whose cursor motion is ANSI (CSI row ; column H) can be drawn on at all.
+bool moves_like_ansi(const TerminfoEntry& entry);
+
 Features detect(const Setting& setting, const TerminfoEntry& entry, const Answers& answers);
 
-// Reads the capabilities detect() looks at.  Empty, with a one-line reason
-// in `error`, when terminfo does not know the type or it cannot move the
-// cursor.  Nothing of the entry is kept: it is released before returning.
+// The entry for a terminal type, read and checked (terminfo.h).  Empty, with
+// a one-line reason in `error`, when terminfo does not know the type, its
+// entry is damaged or no regular file, or it cannot move the cursor the
+// ANSI way.
 std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string& error);
 
 }  // namespace sumwise::platform::terminal

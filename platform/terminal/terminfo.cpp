@@ -1,11 +1,18 @@
-// Reading a terminfo entry: the one place that includes term.h, whose
-// capability macros (erase_chars, lines...) would shadow ordinary names.
+// Reading a terminfo entry.  The one place that includes term.h, whose
+// capability macros (erase_chars, lines...) would shadow ordinary names; of
+// the library only its tables of capability names are used.
+#include "platform/terminal/terminfo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/escaped.h"
-#include "platform/terminal/features.h"
 // clang-format off
 #include <curses.h>
 #include <term.h>
@@ -15,47 +22,283 @@ namespace sumwise::platform::terminal {
 
 namespace {
 
-constexpr const char* STRINGS[] = {"cup",   "smcup", "rmcup", "civis", "cnorm", "smkx", "rmkx", "smacs",
-                                   "rmacs", "acsc",  "enacs", "ech",   "el",    "rep",  "setaf", "bold",
-                                   "blink", "rev",   "Ss",
-                                   // the keys' strings, for the decoder
-                                   "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kich1", "kdch1", "kpp",
-                                   "knp", "kent", "kcbt", "kLFT5", "kRIT5", "kHOM5", "kEND5", "kPRV5", "kNXT5",
-                                   "kf1", "kf2", "kf3", "kf4", "kf5", "kf6", "kf7", "kf8", "kf9", "kf10", "kf11",
-                                   "kf12"};
-constexpr const char* NUMBERS[] = {"colors"};
-constexpr const char* FLAGS[] = {"bce"};
+// Debian's system directories, as the library was built with them.
+constexpr const char* SYSTEM_DIRS[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+
+constexpr std::uint16_t LEGACY_MAGIC = 0432;
+constexpr std::uint16_t NUMBERS32_MAGIC = 01036;
+constexpr int ABSENT = -1, CANCELLED = -2;
+
+// The bytes of an entry, taken in order; every take is checked first.
+class Bytes {
+ public:
+  explicit Bytes(std::string_view b) : b_(b) {}
+
+  std::optional<std::string_view> take(std::size_t n) {
+    if (n > b_.size() - at_) return std::nullopt;
+    const std::string_view s = b_.substr(at_, n);
+    at_ += n;
+    return s;
+  }
+  [[nodiscard]] std::size_t at() const { return at_; }
+  [[nodiscard]] std::size_t left() const { return b_.size() - at_; }
+
+ private:
+  std::string_view b_;
+  std::size_t at_ = 0;
+};
+
+int short_at(std::string_view s, std::size_t i) {
+  const auto lo = static_cast<unsigned char>(s[2 * i]), hi = static_cast<unsigned char>(s[2 * i + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
+}
+
+long number_at(std::string_view s, std::size_t i, std::size_t width) {
+  if (width == 2) return short_at(s, i);
+  std::uint32_t v = 0;
+  for (std::size_t k = 4; k-- > 0;) v = v << 8 | static_cast<unsigned char>(s[4 * i + k]);
+  return static_cast<std::int32_t>(v);
+}
+
+// The string at `offset` in `table`: empty when the offset is out of the
+// table or the string has no end in it.
+std::optional<std::string_view> string_in(std::string_view table, int offset) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= table.size()) return std::nullopt;
+  const std::string_view rest = table.substr(static_cast<std::size_t>(offset));
+  const std::size_t end = rest.find('\0');
+  if (end == std::string_view::npos) return std::nullopt;
+  return rest.substr(0, end);
+}
+
+std::string kept(std::string_view s) { return std::string(s.substr(0, MAX_CAPABILITY + 1)); }
+
+// The header's six counts, each checked against what the format allows.
+struct Header {
+  std::size_t number_width = 2;
+  int name_size = 0, booleans = 0, numbers = 0, strings = 0, table_size = 0;
+};
+
+std::optional<Header> header(Bytes& in, const TerminfoNames& names, std::string& why) {
+  const auto h = in.take(12);
+  if (!h) {
+    why = "it is too short";
+    return std::nullopt;
+  }
+  Header r;
+  const auto magic = static_cast<std::uint16_t>(short_at(*h, 0));
+  if (magic != LEGACY_MAGIC && magic != NUMBERS32_MAGIC) {
+    why = "it is not a compiled entry";
+    return std::nullopt;
+  }
+  r.number_width = magic == LEGACY_MAGIC ? 2 : 4;
+  r.name_size = short_at(*h, 1);
+  r.booleans = short_at(*h, 2);
+  r.numbers = short_at(*h, 3);
+  r.strings = short_at(*h, 4);
+  r.table_size = short_at(*h, 5);
+  if (r.name_size < 1 || r.booleans < 0 || r.numbers < 0 || r.strings < 0 || r.table_size < 0 ||
+      static_cast<std::size_t>(r.booleans) > names.booleans.size() ||
+      static_cast<std::size_t>(r.numbers) > names.numbers.size() ||
+      static_cast<std::size_t>(r.strings) > names.strings.size()) {
+    why = "its header is damaged";
+    return std::nullopt;
+  }
+  return r;
+}
+
+// The extended part: capabilities that carry their names.  All or nothing.
+void read_extended(Bytes& in, std::size_t number_width, TerminfoEntry& e) {
+  if (in.at() % 2 != 0 && !in.take(1)) return;
+  const auto h = in.take(10);
+  if (!h) return;
+  const int booleans = short_at(*h, 0), numbers = short_at(*h, 1), strings = short_at(*h, 2);
+  const int table_size = short_at(*h, 4);
+  constexpr int MOST = 1024;
+  if (booleans < 0 || numbers < 0 || strings < 0 || table_size < 0 || booleans > MOST || numbers > MOST ||
+      strings > MOST) {
+    return;
+  }
+  const auto b = static_cast<std::size_t>(booleans), n = static_cast<std::size_t>(numbers),
+             s = static_cast<std::size_t>(strings);
+  const auto bools = in.take(b);
+  if (!bools || (b % 2 != 0 && !in.take(1))) return;
+  const auto nums = in.take(n * number_width);
+  const auto values = in.take(s * 2);
+  const auto name_offsets = in.take((b + n + s) * 2);
+  const auto table = in.take(static_cast<std::size_t>(table_size));
+  if (!nums || !values || !name_offsets || !table) return;
+
+  // The values first, then the names, which count from where the values end.
+  std::vector<std::optional<std::string_view>> value(s);
+  std::size_t names_at = 0;
+  for (std::size_t i = 0; i < s; ++i) {
+    const int off = short_at(*values, i);
+    if (off == ABSENT || off == CANCELLED) continue;
+    value[i] = string_in(*table, off);
+    if (!value[i]) return;
+    names_at = std::max(names_at, static_cast<std::size_t>(off) + value[i]->size() + 1);
+  }
+  const std::string_view names = table->substr(std::min(names_at, table->size()));
+  std::vector<std::string> name(b + n + s);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto got = string_in(names, short_at(*name_offsets, i));
+    if (!got || got->empty()) return;
+    name[i] = *got;
+  }
+  for (std::size_t i = 0; i < b; ++i) {
+    if ((*bools)[i] == 1) e.flags.insert(name[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (const long v = number_at(*nums, i, number_width); v >= 0)
+      e.numbers[name[b + i]] = static_cast<int>(v);
+  }
+  for (std::size_t i = 0; i < s; ++i) {
+    if (value[i]) e.strings[name[b + n + i]] = kept(*value[i]);
+  }
+}
+
+// Opens the entry for `term` in `dir` without waiting on it: -1 if there is
+// none there; -2, with `why` set, if there is one but it is no regular file.
+int open_entry(const std::string& dir, const std::string& term, std::string& path, std::string& why) {
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+    path = dir + "/" + sub + "/" + term;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      why = "is not a regular file";
+      return -2;
+    }
+    return fd;
+  }
+  return -1;
+}
 
 }  // namespace
 
-std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string& error) {
-  int err = 0;
-  if (setupterm(term.c_str(), STDOUT_FILENO, &err) != OK) {
-    error = err == -1 ? "the terminfo database cannot be found"
-                      : "terminal type '" + escaped(term) + "' is not known to terminfo";
+const TerminfoNames& standard_terminfo_names() {
+  static const TerminfoNames names{{boolnames, BOOLCOUNT}, {numnames, NUMCOUNT}, {strnames, STRCOUNT}};
+  return names;
+}
+
+std::vector<std::string> terminfo_dirs(const char* terminfo, const char* home, const char* dirs) {
+  std::vector<std::string> out;
+  if (terminfo != nullptr && *terminfo != '\0') out.emplace_back(terminfo);
+  if (home != nullptr && *home != '\0') out.push_back(std::string(home) + "/.terminfo");
+  if (dirs != nullptr && *dirs != '\0') {
+    const std::string_view list = dirs;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t colon = list.find(':', from);
+      const std::string_view one = list.substr(from, colon == std::string_view::npos ? colon : colon - from);
+      if (one.empty())
+        out.insert(out.end(), std::begin(SYSTEM_DIRS), std::end(SYSTEM_DIRS));
+      else
+        out.emplace_back(one);
+      if (colon == std::string_view::npos) break;
+      from = colon + 1;
+    }
+  }
+  out.insert(out.end(), std::begin(SYSTEM_DIRS), std::end(SYSTEM_DIRS));
+  return out;
+}
+
+std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const TerminfoNames& names,
+                                            std::string& why) {
+  if (bytes.size() > MAX_ENTRY_SIZE) {
+    why = "it is too large";
+    return std::nullopt;
+  }
+  Bytes in(bytes);
+  const auto h = header(in, names, why);
+  if (!h) return std::nullopt;
+  const auto b = static_cast<std::size_t>(h->booleans), n = static_cast<std::size_t>(h->numbers),
+             s = static_cast<std::size_t>(h->strings);
+  const auto term_names = in.take(static_cast<std::size_t>(h->name_size));
+  const auto bools = in.take(b);
+  const bool pad = (static_cast<std::size_t>(h->name_size) + b) % 2 != 0;
+  const bool padded = !pad || in.take(1);
+  const auto nums = in.take(n * h->number_width);
+  const auto offsets = in.take(s * 2);
+  const auto table = in.take(static_cast<std::size_t>(h->table_size));
+  if (!term_names || !bools || !padded || !nums || !offsets || !table) {
+    why = "it is cut short";
+    return std::nullopt;
+  }
+  if (term_names->find('\0') == std::string_view::npos) {
+    why = "its names are damaged";
     return std::nullopt;
   }
   TerminfoEntry e;
-  for (const char* name : STRINGS) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
-    // Read no further than needed to know it is too long.
-    const std::size_t n = strnlen(s, MAX_CAPABILITY + 1);
-    e.strings[name] = std::string(s, n);
+  for (std::size_t i = 0; i < b; ++i) {
+    if ((*bools)[i] == 1) e.flags.insert(names.booleans[i]);
   }
-  for (const char* name : NUMBERS) {
-    const int n = tigetnum(name);
-    if (n >= 0) e.numbers[name] = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (const long v = number_at(*nums, i, h->number_width); v >= 0)
+      e.numbers[names.numbers[i]] = static_cast<int>(v);
   }
-  for (const char* name : FLAGS) {
-    if (tigetflag(name) > 0) e.flags.insert(name);
+  for (std::size_t i = 0; i < s; ++i) {
+    const int off = short_at(*offsets, i);
+    if (off == ABSENT || off == CANCELLED) continue;
+    const auto value = string_in(*table, off);
+    if (!value) {
+      why = "a string of it lies outside its table";
+      return std::nullopt;
+    }
+    e.strings[names.strings[i]] = kept(*value);
   }
-  del_curterm(cur_term);
-  if (!e.strings.count("cup") || e.strings["cup"].empty()) {
-    error = "terminal type '" + escaped(term) + "' cannot move the cursor";
+  read_extended(in, h->number_width, e);
+  return e;
+}
+
+std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string& error) {
+  const std::string shown = "terminal type '" + escaped(term) + "'";
+  // As the library: a name is no path.
+  if (term.empty() || term == "." || term == ".." || term.find('/') != std::string::npos) {
+    error = shown + " is not known to terminfo";
     return std::nullopt;
   }
-  return e;
+  bool any_dir = false;
+  for (const std::string& dir :
+       terminfo_dirs(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"))) {
+    if (access(dir.c_str(), F_OK) == 0) any_dir = true;
+    std::string path, why;
+    const int fd = open_entry(dir, term, path, why);
+    if (fd == -1) continue;
+    if (fd == -2) {
+      error = shown + ": its terminfo entry " + escaped(path) + " " + why;
+      return std::nullopt;
+    }
+    std::string bytes(MAX_ENTRY_SIZE + 1, '\0');
+    std::size_t got = 0;
+    ssize_t r = 0;
+    while (got < bytes.size() &&
+           ((r = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0 || (r < 0 && errno == EINTR))) {
+      if (r > 0) got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    auto e = r < 0 ? std::nullopt : parse_terminfo(bytes, standard_terminfo_names(), why);
+    if (!e) {
+      error = shown + ": its terminfo entry " + escaped(path) + " is damaged (" +
+              (r < 0 ? "it cannot be read" : why) + ")";
+      return std::nullopt;
+    }
+    if (!e->strings.count("cup") || e->strings["cup"].empty()) {
+      error = shown + " cannot move the cursor";
+      return std::nullopt;
+    }
+    if (!moves_like_ansi(*e)) {
+      error = shown + " does not take the ANSI cursor moves this program draws with";
+      return std::nullopt;
+    }
+    return e;
+  }
+  error = any_dir ? shown + " is not known to terminfo" : "the terminfo database cannot be found";
+  return std::nullopt;
 }
 
 }  // namespace sumwise::platform::terminal

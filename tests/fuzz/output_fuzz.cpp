@@ -3,7 +3,8 @@
 // erasing, repeating, line drawing and UTF-8, at a few window sizes.  The
 // bytes of every update go through libvterm, whose screen must then show
 // exactly the wanted cells (a blank where the foreground is the
-// background), colours and cursor.
+// background), colours and cursor; and while the line-drawing set is in use
+// nothing but its own characters may be written.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vterm.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/encoder.h"
+#include "tests/support/output_watch.h"
 
 namespace {
 
@@ -37,6 +39,11 @@ Features features(FuzzedDataProvider& in) {
   f.sync = in.ConsumeBool();
   if (in.ConsumeBool()) {
     for (const char c : std::string("jklmnqtuvwx")) f.line_drawing[static_cast<unsigned char>(c)] = c;
+    // As a console's acsc has them: glyphs outside the set's own
+    // characters, which must not be written in it.
+    if (!f.utf8 && in.ConsumeBool()) {
+      for (const char c : std::string("+,-.0a`")) f.line_drawing[static_cast<unsigned char>(c)] = c;
+    }
     f.line_drawing_on = "\x1b(0";
     f.line_drawing_off = "\x1b(B";
     f.line_drawing_in_utf8 = f.utf8;
@@ -61,13 +68,17 @@ char32_t dec_graphic(char c) {
     case 'v': return 0x2534;
     case 'w': return 0x252C;
     case 'x': return 0x2502;
+    case 'a': return 0x2592;
+    case '`': return 0x25C6;
     default: return static_cast<char32_t>(c);
   }
 }
 
 char32_t expected_glyph(std::uint8_t ch, const Features& f) {
   if (f.utf8) return CP437_TO_UNICODE[ch];
-  if (const char name = cp437_line_drawing(ch); name != '\0' && f.line_drawing[static_cast<unsigned char>(name)]) {
+  // Only the set's own characters are its glyphs; the rest have stand-ins.
+  if (const char name = cp437_line_drawing(ch);
+      name >= 0x5F && f.line_drawing[static_cast<unsigned char>(name)]) {
     return dec_graphic(name);
   }
   return static_cast<char32_t>(cp437_to_ascii(ch));
@@ -151,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Shown shown;
   shown.cursor = CursorShape::hidden;
+  sumwise::test::OutputWatch watch;
   Cells wanted{};
   Cursor cursor{};
   for (int update = 0; update < 64 && in.remaining_bytes() > 0; ++update) {
@@ -169,6 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string bytes = encode(shown, wanted, cursor, f, l);
     vterm_input_write(vt, bytes.data(), bytes.size());
+    watch.take(bytes);
+    if (watch.misplaced() != 0) {
+      std::fprintf(stderr, "written in the line-drawing set: %s\n", watch.first_misplaced().c_str());
+      std::abort();
+    }
     check(screen, state, props, wanted, cursor, f, l);
   }
   vterm_free(vt);

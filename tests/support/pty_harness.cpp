@@ -251,7 +251,9 @@ void PtyHarness::read_output(bool emulate_now) {
 }
 
 void PtyHarness::emulate(std::string_view bytes) {
-  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (bytes.empty()) return;
+  const std::string strict = watch_.take(bytes);
+  vterm_input_write(vt_, strict.data(), strict.size());
 }
 
 bool PtyHarness::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -1,7 +1,9 @@
 // Runs a program in a pseudo-terminal and keeps what it shows in an emulated
-// screen (libvterm), so tests can type keys, send signals, resize the window
-// and look at cells, colours, the cursor and bells.  Every wait polls with a
-// deadline; nothing here sleeps for a fixed time.
+// screen (libvterm, made strict about the line-drawing set: any character
+// but the set's own written in it shows as a missing glyph, '?'), so tests
+// can type keys, send signals, resize the window and look at cells, colours,
+// the cursor and bells.  Every wait polls with a deadline; nothing here
+// sleeps for a fixed time.
 #pragma once
 
 #include <sys/resource.h>
@@ -15,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/output_watch.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -103,6 +107,9 @@ class PtyHarness {
   [[nodiscard]] std::size_t bytes_received() const { return received_; }
   // Everything the program has written, for checking control sequences.
   [[nodiscard]] const std::string& output() const { return output_; }
+  // The output as followed so far: characters misplaced in the line-drawing
+  // set, the modes left set.
+  [[nodiscard]] const OutputWatch& watch() const { return watch_; }
   [[nodiscard]] int rows() const { return rows_; }
   [[nodiscard]] int cols() const { return cols_; }
 
@@ -155,6 +162,7 @@ class PtyHarness {
   std::size_t received_ = 0;
   std::string backlog_;  // read while sending, emulated once the send is done
   std::string output_;
+  OutputWatch watch_;
 };
 
 // Same terminal modes, field by field (what `stty -g` would print).

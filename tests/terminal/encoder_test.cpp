@@ -143,8 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
              [](Cells& c) { put(c, 3, 11, std::string(20, ' '), 0x17); }, "\x1b[3;11H\x1b[20X"},
         Case{"BlankToTheEndOfTheRow", xterm, [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
              [](Cells& c) { put(c, 3, 51, std::string(30, ' '), 0x17); }, "\x1b[3;51H\x1b[K"},
+        // A short span with more of its row changing after it: written, as
+        // ECH would need a move past it.
         Case{"ShortBlankSpanWritten", xterm, [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
-             [](Cells& c) { put(c, 3, 11, std::string(5, ' '), 0x17); }, "\x1b[3;11H     "},
+             [](Cells& c) { put(c, 3, 11, std::string(5, ' ') + "Y", 0x17); }, "\x1b[3;11H     Y"},
+        // The same span as the row's last change: erased, the cursor left.
+        Case{"ShortBlankSpanLastInItsRowErased", xterm,
+             [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
+             [](Cells& c) { put(c, 3, 11, std::string(5, ' '), 0x17); }, "\x1b[3;11H\x1b[5X"},
         // What a terminal lacks goes the plain way.
         Case{"WithoutErasingBlanksAreRepeated", no_erasing,
              [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
@@ -165,15 +171,41 @@ INSTANTIATE_TEST_SUITE_P(
              "\x1b[H\x1b[1mBC"},
         Case{"ForegroundOnItsBackgroundIsABlank", xterm, {}, [](Cells& c) { put(c, 14, 40, "7", 0x11); },
              "\x1b[14;40H\x1b[34m "},
-        Case{"PlainLocaleLineDrawing", [] { return plain_locale(true); }, {},
-             [](Cells& c) { put(c, 1, 1, "\xC4\xCD\xDA", 0x17); }, "\x1b[H\x1b(0q=l"},
+        // The line-drawing set holds its own characters only: it is left
+        // before anything else, a double line's stand-in as much as a blank.
+        Case{"PlainLocaleLineDrawingLeftForText", [] { return plain_locale(true); }, {},
+             [](Cells& c) { put(c, 1, 1, "\xC4\xCD\xDA", 0x17); }, "\x1b[H\x1b(0q\x1b(B=\x1b(0l"},
         Case{"PlainLocaleNoLineDrawing", [] { return plain_locale(false); }, {},
              [](Cells& c) { put(c, 1, 1, "\xC4\xCD\xDA\x82", 0x17); }, "\x1b[H-=+e"},
-        // Single lines one byte each; blanks, digits and capitals need no
-        // switch; a double line (UTF-8) and a small letter switch back.
-        Case{"Utf8SingleLinesThroughTheLineDrawingSet", utf8_line_drawing, {},
+        // A digit after a line: the blank between (unchanged) is written out
+        // of the set rather than moved over, as the digit needs that anyway.
+        Case{"PlainLocaleDigitAfterALine", [] { return plain_locale(true); }, {},
+             [](Cells& c) { put(c, 1, 1, "\xC4 1\xC4", 0x17); }, "\x1b[H\x1b(0q\x1b(B 1\x1b(0q"},
+        // An unchanged blank gap inside a box row: moved over in the set.
+        Case{"PlainLocaleBlankGapMovedOverInTheSet", [] { return plain_locale(true); }, {},
+             [](Cells& c) { put(c, 1, 1, "\xDA\xBF  \xDA\xBF", 0x17); }, "\x1b[H\x1b(0lk\x1b[2Clk"},
+        // A changed blank gap inside a box row: erased from within the set.
+        Case{"PlainLocaleBlankGapErasedInTheSet", [] { return plain_locale(true); },
+             [](Cells& c) { put(c, 1, 1, std::string(80, 'X'), 0x17); },
+             [](Cells& c) { put(c, 1, 1, "\xDA\xBF   \xDA\xBF", 0x17); }, "\x1b[H\x1b(0lk\x1b[3X\x1b[3Clk"},
+        // In UTF-8 the set pays for entering and leaving it only from four
+        // lines in a row: fewer, and blanks, digits, capitals and a double
+        // line, go as UTF-8.
+        Case{"Utf8ShortLinesStayUtf8", utf8_line_drawing, {},
              [](Cells& c) { put(c, 1, 1, "\xDA\xC4 7A\xBF\xCD" "b\xC4", 0x17); },
-             "\x1b[H\x1b(0lq 7Ak\x1b(B\xe2\x95\x90" "b\x1b(0q"},
+             "\x1b[H\xe2\x94\x8c\xe2\x94\x80 7A\xe2\x94\x90\xe2\x95\x90" "b\xe2\x94\x80"},
+        Case{"Utf8FourLinesThroughTheSet", utf8_line_drawing, {},
+             [](Cells& c) { put(c, 1, 1, "\xDA\xC4\xC2\xBF" "A", 0x17); }, "\x1b[H\x1b(0lqwk\x1b(B" "A"},
+        // The set stays in use across a move to the next row.
+        Case{"Utf8TheSetSpansRows", utf8_line_drawing, {},
+             [](Cells& c) {
+               put(c, 10, 20, "\xDA\xBF", 0x17);
+               put(c, 11, 20, "\xC0\xD9", 0x17);
+             },
+             "\x1b[10;20H\x1b(0lk\n\b\bmj"},
+        // One line repeated: REP on its UTF-8 form beats entering the set.
+        Case{"Utf8RunOfOneLineRepeated", utf8_line_drawing, {},
+             [](Cells& c) { put(c, 6, 1, std::string(10, '\xC4'), 0x17); }, "\x1b[6H\xe2\x94\x80\x1b[9b"},
         Case{"SynchronizedWhereKnown", synchronized, {}, [](Cells& c) { put(c, 14, 40, "7", 0x1E); },
              "\x1b[?2026h\x1b[14;40H\x1b[93m7\x1b[?2026l"},
         Case{"NothingChangedNothingSent", synchronized, {}, [](Cells&) {}, ""}),

@@ -65,6 +65,11 @@ TerminfoEntry with(TerminfoEntry e, const std::string& name, const std::string& 
   return e;
 }
 
+// screen's set: G1 designated at the start, shifted in and out.
+TerminfoEntry screen() {
+  return with(with(with(xterm_256color(), "enacs", "\x1b(B\x1b)0"), "smacs", "\x0e"), "rmacs", "\x0f");
+}
+
 TerminfoEntry with_number(TerminfoEntry e, const std::string& name, int value) {
   e.numbers[name] = value;
   return e;
@@ -204,6 +209,57 @@ INSTANTIATE_TEST_SUITE_P(
         Detection{"AModeStringWithParametersIsNotUsed", setting("xterm-256color"),
                   with(xterm_256color(), "civis", "\x1b[?%p1%dl"), {},
                   [](const Features& f) { EXPECT_EQ(f.cursor_show, ""); }},
+        // A pair is used only where the way out undoes the way in and sets
+        // nothing of its own, as a damaged entry's may not.
+        Detection{"AKeypadPairNotUndoneIsNotUsed", setting("xterm-256color"),
+                  with(xterm_256color(), "rmkx", "\x1b[?1l\x1b?"), {},
+                  [](const Features& f) { EXPECT_EQ(f.keypad_on + f.keypad_off, ""); }},
+        Detection{"AnAlternateScreenNotLeftIsNotUsed", setting("xterm-256color"),
+                  with(xterm_256color(), "rmcup", "\x1b[?1049h"), {},
+                  [](const Features& f) { EXPECT_EQ(f.alt_screen_on + f.alt_screen_off, ""); }},
+        Detection{"AWayBackThatSetsAModeOfItsOwnIsNotUsed", setting("xterm-256color"),
+                  with(xterm_256color(), "cnorm", "\x1b[?12h\x1b[?25h"), {},
+                  [](const Features& f) { EXPECT_EQ(f.cursor_hide + f.cursor_show, ""); }},
+        Detection{"AWayInThatSetsMoreThanItsWayBackResetsIsNotUsed", setting("xterm-256color"),
+                  with(xterm_256color(), "smkx", "\x1b[?1;5h\x1b="), {},
+                  [](const Features& f) { EXPECT_EQ(f.keypad_on, ""); }},
+        Detection{"ALineDrawingSetNotLeftIsNotUsed", setting("xterm-256color", false),
+                  with(xterm_256color(), "rmacs", "\x1b(0"), {},
+                  [](const Features& f) { EXPECT_EQ(f.line_drawing_on, ""); }},
+        Detection{"TheConsolesPairsUndoThemselves", setting("linux"), linux_console(), {},
+                  [](const Features& f) {
+                    EXPECT_EQ(f.cursor_hide, "\x1b[?25l\x1b[?1c");
+                    EXPECT_EQ(f.cursor_show, "\x1b[?25h\x1b[?0c");
+                  }},
+        Detection{"EnablingTheSetMayOnlyDesignate", setting("screen", false), screen(), {},
+                  [](const Features& f) { EXPECT_EQ(f.line_drawing_enable, "\x1b(B\x1b)0"); }},
+        Detection{"AnEnablingThatSetsAModeIsNotSent", setting("screen", false),
+                  with(screen(), "enacs", "\x1b[?5h"), {},
+                  [](const Features& f) { EXPECT_EQ(f.line_drawing_enable, ""); }},
+        // The encoder writes the ANSI controls itself: an entry whose own
+        // string for one is something else does not get it.
+        Detection{"CapabilitiesNotInTheirAnsiFormAreNotUsed", setting("xterm-256color"),
+                  [] {
+                    TerminfoEntry e = xterm_256color();
+                    e.strings["el"] = "\x1bK";
+                    e.strings["ech"] = "\x1b[%p1%ds\x1b[%p1%dD";
+                    e.strings["rep"] = "\x1b[%p2%db%p1%c";
+                    e.strings["bold"] = "\x1b[4;7m";
+                    e.strings["blink"] = "\x03" "B";
+                    e.strings["rev"] = "\x1bG4";
+                    e.strings["setaf"] = "\x01";
+                    return e;
+                  }(),
+                  {},
+                  [](const Features& f) {
+                    EXPECT_FALSE(f.erase_line || f.erase_chars || f.repeat);
+                    EXPECT_FALSE(f.bold || f.blink || f.reverse);
+                    EXPECT_EQ(f.colours, Colours::none);
+                  }},
+        Detection{"EightColoursBySgrThirtyAndOn", setting("xterm-256color"),
+                  with(with_number(xterm_256color(), "colors", 8), "setaf",
+                       "\x1b[%?%p1%{8}%<%t%p1%{30}%+%e%p1%'R'%+%;%dm"),
+                  {}, [](const Features& f) { EXPECT_EQ(f.colours, Colours::eight); }},
         Detection{"ControlCharactersAreNoLineDrawingGlyphs", setting("xterm-256color", false),
                   with(xterm_256color(), "acsc", "q\x1bl\x07kk"), {},
                   [](const Features& f) {
