@@ -44,12 +44,15 @@ TEST_F(OnX11, TheNumLockOptionSwitchesTheLockOnAndPutsItBack) {
     const char* what;
     bool before;
     std::optional<bool> meanwhile;  // something else sets the lock while held
+    bool after;
   };
+  // Only a switch this program made is undone: a lock found on may belong
+  // to another drill, and one switched off meanwhile was someone's choice.
   const Case cases[] = {
-      {"off before", false, std::nullopt},
-      {"on before", true, std::nullopt},
-      {"off before, switched off meanwhile", false, false},
-      {"on before, switched off meanwhile", true, false},
+      {"off before", false, std::nullopt, false},
+      {"on before", true, std::nullopt, true},
+      {"off before, switched off meanwhile", false, false, false},
+      {"on before, switched off meanwhile", true, false, false},
   };
   SDL_Window* w = window->sdl_window();
   for (const Case& c : cases) {
@@ -61,9 +64,9 @@ TEST_F(OnX11, TheNumLockOptionSwitchesTheLockOnAndPutsItBack) {
     window->hold_num_lock(true);  // a second hold changes nothing
     if (c.meanwhile) set_num_lock(w, *c.meanwhile);
     window->hold_num_lock(false);
-    EXPECT_EQ(num_lock(w), c.before);
+    EXPECT_EQ(num_lock(w), c.after);
     window->hold_num_lock(false);
-    EXPECT_EQ(num_lock(w), c.before);
+    EXPECT_EQ(num_lock(w), c.after);
   }
 }
 
