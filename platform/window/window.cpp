@@ -44,12 +44,14 @@ char32_t next_char(const char* s, std::size_t& i) {
   return c;
 }
 
-// Signals.  A handler only notes the signal and writes a byte to a pipe
-// that the event wait watches; the run then ends through the ordinary way
-// out, which puts the Num Lock back.  Nothing of SDL or Xlib is called from a
-// handler: pushing an SDL event there makes SDL send a wake-up event to the
-// window on a second X connection, which can reach the server after the
-// window is gone (a BadWindow error that ends the process).
+// Signals.  A handler only notes the signal and writes a byte to a pipe;
+// the run then ends through the ordinary way out, which puts the Num Lock
+// back.  On X11 the wait is ours (poll on the X connection and that pipe),
+// not SDL's: SDL's wait handles X events inside itself, and each SDL event
+// added there (a key, the close button's quit) makes SDL wake itself by
+// sending an event to the window over a second X connection.  That event can
+// reach the server after the window is gone, and the BadWindow error it
+// earns ends the process with status 1 when SDL closes that connection.
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_stop = 0;   // Ctrl-C's SIGINT, SIGTERM, SIGHUP
 volatile sig_atomic_t g_fatal = 0;  // any other fatal signal sent to us
@@ -63,7 +65,9 @@ constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSY
 constexpr int OTHER_FATAL_SIGNALS[] = {SIGQUIT,   SIGABRT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU,
                                        SIGVTALRM, SIGPROF, SIGSTKFLT, SIGXFSZ, SIGIO,   SIGPWR};
 
-bool is_one_of(int sig, std::span<const int> set) { return std::find(set.begin(), set.end(), sig) != set.end(); }
+bool is_one_of(int sig, std::span<const int> set) {
+  return std::find(set.begin(), set.end(), sig) != set.end();
+}
 
 void wake_the_wait() {
   const int saved = errno;

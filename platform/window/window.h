@@ -99,7 +99,7 @@ class Window final : public Platform {
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* frame_ = nullptr;  // the canvas's pixels, 640 x 400
-  int x11_fd_ = -1;  // the X connection, waited on with the signals' pipe
+  int x11_fd_ = -1;               // the X connection, waited on with the signals' pipe
   bool sound_found_ = false;
   SDL_AudioDeviceID audio_ = 0;  // open while a tone plays
   std::unique_ptr<graphics::Canvas> canvas_ = std::make_unique<graphics::Canvas>(graphics::PixelFormat::argb);

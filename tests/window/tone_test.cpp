@@ -51,7 +51,8 @@ std::vector<Measured> tones_in(const std::vector<std::int16_t>& s) {
       quiet = s[j] == 0 ? quiet + 1 : 0;
       if (s[j] != 0) end = j + 1;
     }
-    tones.push_back(measure({s.begin() + static_cast<std::ptrdiff_t>(i), s.begin() + static_cast<std::ptrdiff_t>(end)}));
+    tones.push_back(
+        measure({s.begin() + static_cast<std::ptrdiff_t>(i), s.begin() + static_cast<std::ptrdiff_t>(end)}));
     i = end;
   }
   return tones;
@@ -99,7 +100,8 @@ TEST_F(ToneFile, PlaysASquareWaveOfTheAskedPitchAndLengthWithoutHoldingTheProgra
     if (!window) SetUp();
     const auto before = std::chrono::steady_clock::now();
     window->tone(c.hertz, Millis{c.ms});
-    EXPECT_LT(std::chrono::steady_clock::now() - before, Millis{c.ms / 2}) << "tone() must not wait for the sound";
+    EXPECT_LT(std::chrono::steady_clock::now() - before, Millis{c.ms / 2})
+        << "tone() must not wait for the sound";
     EXPECT_TRUE(window->has_sound()) << "the disk driver is part of SDL";
     // The pause goes on while the device plays, and closes it after.
     EXPECT_TRUE(window->sleep_until(window->monotonic_now() + Millis{c.ms + 400}));
