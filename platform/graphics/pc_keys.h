@@ -5,7 +5,6 @@
 // rules here decide the code.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -130,13 +129,7 @@ std::optional<keys::KeyCode> key_code(const KeyPress& press);
 // Shift or Ctrl special code counts only when no further key is waiting.
 class PendingKeys {
  public:
-  // At most this many keys wait; the rest are dropped, as the keyboard
-  // buffer of the PC the program was made for did.
-  static constexpr std::size_t TYPEAHEAD = 15;
-
-  void push(keys::KeyCode code) {
-    if (codes_.size() < TYPEAHEAD) codes_.push_back(code);
-  }
+  void push(keys::KeyCode code) { codes_.push_back(code); }
   [[nodiscard]] bool empty() const { return codes_.empty(); }
   // `more_coming`: the backend knows of further keys not yet pushed.
   std::optional<keys::KeyCode> pop(bool more_coming = false);
