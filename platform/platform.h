@@ -16,6 +16,10 @@ namespace sumwise::platform {
 inline constexpr int ROWS = 25;
 inline constexpr int COLS = 80;
 
+// At most this many keys wait to be read; the rest are dropped, as the
+// keyboard buffer of the PC the program was made for did.
+inline constexpr std::size_t TYPEAHEAD = 15;
+
 // One display cell: a code page 437 character and a text-mode attribute byte
 // (bits 0-3 foreground, 4-6 background, 7 blink).
 struct Cell {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 
+#include "platform/platform.h"
 #include "screen/keys.h"
 
 namespace sumwise::platform::graphics {
@@ -125,12 +126,16 @@ struct KeyPress {
 // no code, which the program ignores.
 std::optional<keys::KeyCode> key_code(const KeyPress& press);
 
-// Keys that arrived and are not read yet.  Reading applies the rule that a
+// Keys that arrived and are not read yet, at most TYPEAHEAD of them (a key
+// pushed when they are full is dropped).  Reading applies the rule that a
 // Shift or Ctrl special code counts only when no further key is waiting.
 class PendingKeys {
  public:
-  void push(keys::KeyCode code) { codes_.push_back(code); }
+  void push(keys::KeyCode code) {
+    if (codes_.size() < TYPEAHEAD) codes_.push_back(code);
+  }
   [[nodiscard]] bool empty() const { return codes_.empty(); }
+  [[nodiscard]] std::size_t size() const { return codes_.size(); }
   // `more_coming`: the backend knows of further keys not yet pushed.
   std::optional<keys::KeyCode> pop(bool more_coming = false);
   void clear() { codes_.clear(); }

@@ -32,9 +32,7 @@ class Terminal final : public Platform {
   // (also for a hang-up or the end of the input) or SIGQUIT; 0 while none.
   [[nodiscard]] int stop_signal() const;
 
-  // At most this many keys wait to be read; the rest are dropped, as the
-  // keyboard buffer of the PC the program was made for did.
-  static constexpr std::size_t TYPEAHEAD = 15;
+  static constexpr std::size_t TYPEAHEAD = platform::TYPEAHEAD;
   // How long the end of a run waits for the answer to the start-up queries,
   // so that it never reaches the shell.
   static constexpr Millis ANSWER_WAIT{500};

@@ -1,6 +1,9 @@
 // The PC keyboard rules: physical key, modifiers and typed text to key code,
-// and the rule for special codes when a further key is waiting.
+// the rule for special codes when a further key is waiting, and the bound
+// on the keys that wait.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/graphics/pc_keys.h"
 
@@ -140,6 +143,20 @@ TEST(PendingKeys, ASpecialCodeCountsOnlyWhenNoFurtherKeyIsWaiting) {
   EXPECT_EQ(pending.pop(), CTRL_HOME);
   EXPECT_EQ(pending.pop(), ESC);
   EXPECT_TRUE(pending.empty());
+}
+
+TEST(PendingKeys, HoldsTheKeyboardsTypeaheadAndDropsTheKeysPastIt) {
+  PendingKeys pending;
+  for (KeyCode k = 0; k < 40; ++k) pending.push(k);
+  EXPECT_EQ(pending.size(), TYPEAHEAD);
+  EXPECT_EQ(pending.pop(), KeyCode{0}) << "the oldest keys are the ones kept";
+  pending.push(ESC);  // a key read makes room for one more
+  pending.push(ENTER);
+  std::vector<KeyCode> rest;
+  while (const auto k = pending.pop()) rest.push_back(*k);
+  ASSERT_EQ(rest.size(), TYPEAHEAD);
+  EXPECT_EQ(rest.front(), KeyCode{1});
+  EXPECT_EQ(rest.back(), ESC);
 }
 
 }  // namespace
