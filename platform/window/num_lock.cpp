@@ -1,6 +1,7 @@
 #include "platform/window/num_lock.h"
 
 #include <SDL_syswm.h>
+#include <signal.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/XKBlib.h>
@@ -21,6 +22,10 @@ Display* x11_display(SDL_Window* window) {
 
 // The modifier bit that Num Lock sets in this server's keymap.
 unsigned num_lock_mask(Display* d) { return XkbKeysymToModifiers(d, XK_Num_Lock); }
+
+Display* g_rescue = nullptr;
+unsigned g_rescue_mask = 0;
+volatile sig_atomic_t g_rescue_armed = 0;
 #endif
 
 }  // namespace
@@ -51,6 +56,38 @@ bool set_num_lock(SDL_Window* window, bool on) {
   (void)on;
 #endif
   return false;
+}
+
+void arm_num_lock_rescue(SDL_Window* window, bool armed) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (armed && !g_rescue) {
+    if (Display* d = x11_display(window)) {
+      g_rescue = XOpenDisplay(DisplayString(d));
+      if (g_rescue) g_rescue_mask = num_lock_mask(g_rescue);
+    }
+  }
+  g_rescue_armed = armed && g_rescue != nullptr;
+#else
+  (void)window;
+  (void)armed;
+#endif
+}
+
+void num_lock_rescue_from_handler() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (g_rescue_armed == 0) return;
+  g_rescue_armed = 0;
+  XkbLockModifiers(g_rescue, XkbUseCoreKbd, g_rescue_mask, 0);
+  XFlush(g_rescue);
+#endif
+}
+
+void close_num_lock_rescue() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  g_rescue_armed = 0;
+  if (g_rescue) XCloseDisplay(g_rescue);
+  g_rescue = nullptr;
+#endif
 }
 
 }  // namespace sumwise::platform::window

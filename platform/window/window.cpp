@@ -59,7 +59,8 @@ struct sigaction g_old[NSIG];
 bool g_installed[NSIG];
 
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-// These may also be a real fault of the program, which repeats at once.
+// Always ours to catch, also where the caller ignored them: a real fault of
+// the program comes as one of these.
 constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 // The rest whose default ends the process (and the real-time ones).
 constexpr int OTHER_FATAL_SIGNALS[] = {SIGQUIT,   SIGABRT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU,
@@ -67,6 +68,17 @@ constexpr int OTHER_FATAL_SIGNALS[] = {SIGQUIT,   SIGABRT, SIGUSR1,   SIGUSR2, S
 
 bool is_one_of(int sig, std::span<const int> set) {
   return std::find(set.begin(), set.end(), sig) != set.end();
+}
+
+// Only a fault of the program's own code repeats by itself when the handler
+// returns: the kernel's report of a bad access, instruction or division.  The
+// same signal sent by anyone (kill, a timer, a limit) ends the run the
+// ordinary way.
+bool repeats_by_itself(int sig, const siginfo_t* info) {
+  if (info == nullptr || info->si_code <= 0) return false;
+  // BUS_MCEERR_AO: memory that failed somewhere, at no instruction of ours.
+  if (sig == SIGBUS) return info->si_code != BUS_MCEERR_AO;
+  return sig == SIGSEGV || sig == SIGILL || sig == SIGFPE;
 }
 
 void wake_the_wait() {
@@ -86,9 +98,11 @@ void set_deadline(Millis after) {
 extern "C" void on_signal(int sig, siginfo_t* info, void*) {
   const int ending = g_stop != 0 ? g_stop : g_fatal;
   if (sig == SIGALRM && ending != 0) _exit(128 + ending);  // the deadline passed
-  if (is_one_of(sig, FAULT_SIGNALS) && info != nullptr && info->si_code > 0) {
-    // A real fault: hand it to whoever had it before (the default action,
-    // or a sanitizer's report); it repeats when we return.
+  if (repeats_by_itself(sig, info)) {
+    // A real fault: the lock put back on a connection of its own, then the
+    // fault handed to whoever had it before (the default action, or a
+    // sanitizer's report); it repeats when we return.
+    num_lock_rescue_from_handler();
     struct sigaction old = g_old[sig];
     if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
     sigaction(sig, &old, nullptr);
@@ -257,6 +271,7 @@ std::unique_ptr<Window> Window::open(std::string& error) {
 
 Window::~Window() {
   hold_num_lock(false);
+  close_num_lock_rescue();
   close_audio();
   if (frame_) SDL_FreeSurface(frame_);
   if (window_) SDL_DestroyWindow(window_);
@@ -520,8 +535,10 @@ void Window::hold_num_lock(bool hold) {
     // Left alone when it is on already: another program (a second drill)
     // may have switched it on, and it is that one's to switch off.
     num_lock_switched_on_ = num_lock(window_) == false && set_num_lock(window_, true);
+    if (num_lock_switched_on_) arm_num_lock_rescue(window_, true);
     return;
   }
+  arm_num_lock_rescue(window_, false);
   if (num_lock_switched_on_ && num_lock(window_) == true) set_num_lock(window_, false);
   num_lock_switched_on_ = false;
 }
