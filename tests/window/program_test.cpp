@@ -560,6 +560,32 @@ TEST_P(KeyFlood, InADrillIsCutToWhatMayWaitAndEscStillEndsTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Program, KeyFlood, ::testing::Values("answers", "specials"));
 
+TEST_F(Program, FifteenKeysWaitAndTheSixteenthIsDropped) {
+  const drills::Operation* op = enter_drill();
+  ASSERT_NE(op, nullptr);
+  const auto answer = posed_answer(*screen(), *op);
+  ASSERT_TRUE(answer);
+  auto keys = digits(*answer);
+  keys.emplace_back("Return");
+  type(keys);
+  wait_for([](const Cells& c) { return read_message(c).find("YES!  You are right!") != std::string::npos; },
+           "the praise");
+  // In the pause: fifteen keys of no use in a drill, then an answer no
+  // level 1 problem has.  It finds no room, and is never checked.
+  std::vector<std::string> burst{"xdotool", "key", "--delay", "0"};
+  for (int i = 0; i < 15; ++i) burst.emplace_back("F5");
+  burst.insert(burst.end(), {"9", "9", "Return"});
+  ASSERT_TRUE(run(burst, {"DISPLAY=" + server.display()}));
+  const auto wrong = [](const Cells& c) { return read_message(c).find("Wrong answer") != std::string::npos; };
+  wait_for([](const Cells& c) { return read_message(c).find("YES!") == std::string::npos; },
+           "the next problem");
+  std::this_thread::sleep_for(Millis{1500});
+  EXPECT_FALSE(wrong(*screen())) << "the answer behind fifteen keys was read";
+  type({"9", "9", "Return"});
+  wait_for(wrong, "the same answer typed on its own, checked");
+  EXPECT_EQ(leave_by_esc(), 0);
+}
+
 TEST_F(OnXvfb, TenThousandDigitsTypedFastIntoADrillEndNothing) {
   start({"SDL_AUDIODRIVER"});
   enter_drill();
