@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/escaped.h"
 #include "platform/local_clock.h"
 #include "platform/window/num_lock.h"
 #include "platform/window/x11.h"
@@ -53,8 +54,9 @@ char32_t next_char(const char* s, std::size_t& i) {
 // reach the server after the window is gone, and the BadWindow error it
 // earns ends the process with status 1 when SDL closes that connection.
 int g_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_stop = 0;   // Ctrl-C's SIGINT, SIGTERM, SIGHUP
-volatile sig_atomic_t g_fatal = 0;  // any other fatal signal sent to us
+volatile sig_atomic_t g_stop = 0;           // Ctrl-C's SIGINT, SIGTERM, SIGHUP
+volatile sig_atomic_t g_fatal = 0;          // any other fatal signal sent to us
+volatile sig_atomic_t g_alarm_ignored = 0;  // by whoever started us
 struct sigaction g_old[NSIG];
 bool g_installed[NSIG];
 
@@ -98,6 +100,7 @@ void set_deadline(Millis after) {
 extern "C" void on_signal(int sig, siginfo_t* info, void*) {
   const int ending = g_stop != 0 ? g_stop : g_fatal;
   if (sig == SIGALRM && ending != 0) _exit(128 + ending);  // the deadline passed
+  if (sig == SIGALRM && g_alarm_ignored != 0) return;
   if (repeats_by_itself(sig, info)) {
     // A real fault: the lock put back on a connection of its own, then the
     // fault handed to whoever had it before (the default action, or a
@@ -122,8 +125,11 @@ extern "C" void on_signal(int sig, siginfo_t* info, void*) {
 void install(int sig, bool even_if_ignored) {
   struct sigaction now {};
   sigaction(sig, nullptr, &now);
-  // A signal ignored when the program started (nohup) stays ignored.
-  if (!even_if_ignored && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN) return;
+  // A signal ignored when the program started (nohup) stays ignored; SIGALRM
+  // keeps the deadline, so it is caught and passed over instead.
+  const bool ignored = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+  if (sig == SIGALRM) g_alarm_ignored = ignored;
+  if (!even_if_ignored && ignored && sig != SIGALRM) return;
   struct sigaction sa {};
   sa.sa_sigaction = on_signal;
   sigfillset(&sa.sa_mask);
@@ -223,6 +229,13 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot open a window: ") + SDL_GetError();
+    // Where the display was ours to choose, say which could not be reached.
+    if (!set("SDL_VIDEODRIVER")) {
+      const bool x11 = set("DISPLAY");
+      error = std::string("cannot open a window on ") + (x11 ? "the X display " : "the Wayland display ") +
+              escaped(std::getenv(x11 ? "DISPLAY" : "WAYLAND_DISPLAY")) + ": " + SDL_GetError();
+    }
+    SDL_Quit();
     close_pipe();
     return nullptr;
   }

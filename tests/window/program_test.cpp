@@ -438,16 +438,27 @@ TEST_F(OnXvfb, FullScreenWithoutAWindowManagerIsLaidOutForTheWindowsRealSize) {
 }
 
 TEST(ProgramWithoutADisplay, SaysSoInOneLineAndEndsAtOnce) {
-  const std::string errors = ::testing::TempDir() + "sumwise-window-no-display-" + std::to_string(getpid());
-  const auto started = Clock::now();
-  const pid_t pid = spawn({SUMWISE_WINDOW_PATH}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, errors);
-  EXPECT_EQ(wait_status(pid, Millis{5000}), 1);
-  EXPECT_LT(Clock::now() - started, Millis{SANITIZED ? 3000 : 1000});
-  const std::string said = read_file(errors);
-  std::remove(errors.c_str());
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_TRUE(said.starts_with("sumwise-window: cannot open a window: ")) << said;
-  EXPECT_NE(said.find("DISPLAY"), std::string::npos) << "and why: " << said;
+  struct Case {
+    std::vector<std::string> env;
+    std::string why;  // what the line names
+  };
+  const Case cases[] = {
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "DISPLAY"},
+      {{"DISPLAY=:9999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, ":9999"},  // no such server
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string errors = ::testing::TempDir() + "sumwise-window-no-display-" + std::to_string(getpid());
+    const auto started = Clock::now();
+    const pid_t pid = spawn({SUMWISE_WINDOW_PATH}, c.env, errors);
+    EXPECT_EQ(wait_status(pid, Millis{5000}), 1);
+    EXPECT_LT(Clock::now() - started, Millis{SANITIZED ? 3000 : 1000});
+    const std::string said = read_file(errors);
+    std::remove(errors.c_str());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_TRUE(said.starts_with("sumwise-window: cannot open a window")) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << "and why: " << said;
+  }
 }
 
 TEST(ProgramWithoutADisplay, UsesADriverTheUserNames) {

@@ -116,6 +116,8 @@ TEST(OnX11Crash, AFaultWhileTheLockIsHeldPutsItBack) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGILL);
+  // The server reads what the dead process sent in its own time.
+  for (int i = 0; i < 100 && lock_on(); ++i) usleep(20'000);
   EXPECT_FALSE(lock_on());
 }
 
