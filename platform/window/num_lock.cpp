@@ -1,7 +1,9 @@
 #include "platform/window/num_lock.h"
 
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/XKBlib.h>
@@ -79,6 +81,25 @@ void num_lock_rescue_from_handler() {
   g_rescue_armed = 0;
   XkbLockModifiers(g_rescue, XkbUseCoreKbd, g_rescue_mask, 0);
   XFlush(g_rescue);
+  // The server may drop what a connection sent last when the process goes
+  // with data unread on it: ask for a reply (GetInputFocus, by hand, as Xlib
+  // is not for a handler) and read until it comes, for a moment at most.
+  const int fd = ConnectionNumber(g_rescue);
+  const unsigned char ask[4] = {43, 0, 1, 0};
+  if (write(fd, ask, sizeof ask) != static_cast<ssize_t>(sizeof ask)) return;
+  unsigned char unit[32];
+  for (;;) {
+    pollfd in{fd, POLLIN, 0};
+    if (poll(&in, 1, 300) <= 0) return;
+    // Events, errors and this reply all come in units of 32 bytes.
+    std::size_t got = 0;
+    while (got < sizeof unit) {
+      const ssize_t n = read(fd, unit + got, sizeof unit - got);
+      if (n <= 0) return;
+      got += static_cast<std::size_t>(n);
+    }
+    if (unit[0] == 1) return;  // a reply: everything before it is done
+  }
 #endif
 }
 
