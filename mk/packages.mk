@@ -1,7 +1,7 @@
 # The Debian packages this project needs, in one place.  `make deps` (and so
 # `make run` and `make test`) installs whichever of them are missing, and
 # tools/check-packages proves the list covers every header and tool we use.
-BUILD_PACKAGES := g++ cmake ninja-build make pkg-config libncurses-dev console-setup-linux libsdl2-dev libx11-dev libpng-dev libspeechd-dev libdbus-1-dev
+BUILD_PACKAGES := g++ cmake ninja-build make pkg-config libncurses-dev console-setup-linux libsdl2-dev libx11-dev libasound2-dev libpng-dev libspeechd-dev libdbus-1-dev
 TEST_PACKAGES  := googletest libgtest-dev libgmock-dev libvterm-dev clang-14 libclang-rt-14-dev ncurses-bin ncurses-term xvfb xdotool desktop-file-utils dbus-daemon
 BENCH_PACKAGES := dialog bsdgames
 DOCS_PACKAGES  := xterm xvfb x11-apps imagemagick xdotool xfonts-base fonts-dejavu-core

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/graphics/pc_keys.h"
 #include "platform/graphics/render.h"
@@ -42,8 +43,10 @@ class Window final : public Platform {
  public:
   static constexpr const char* TITLE = "SUMWISE";
 
-  // Opens the window; empty with a message when there is no display.  A
-  // missing sound device is no error: the tone is then silent.
+  // Opens the window; empty with a one-line reason when there is no
+  // display.  Without DISPLAY or WAYLAND_DISPLAY only a video driver named in
+  // SDL_VIDEODRIVER is tried.  The sound device is opened only while a tone
+  // plays; a missing one is no error: the tone is then silent.
   static std::unique_ptr<Window> open(std::string& error);
   ~Window() override;
 
@@ -57,16 +60,27 @@ class Window final : public Platform {
   TimeOfDay time_of_day() override;
   std::int64_t epoch_seconds() override;
 
-  // The user closed the window (or the process was asked to stop).
-  [[nodiscard]] bool closed() const { return closed_; }
+  // The user closed the window (or a signal ended the run).
+  [[nodiscard]] bool closed() const;
   // The signal (Ctrl-C's SIGINT, SIGTERM, SIGHUP) that ended the run, or 0.
+  // Any other fatal signal sent to the program ends the run the same way,
+  // and the destructor then raises it again with its default action.
   [[nodiscard]] int stop_signal() const;
+
+  // How long the end of a run ended by a signal may take: past it the
+  // process ends at once (an X server that is stopped never answers).
+  static constexpr Millis SIGNALLED_END{700};
+  // At most this much sound waits to be played; a tone beyond it is dropped.
+  static constexpr Millis MOST_QUEUED_SOUND{1000};
+  // The silence between two tones queued one after the other.
+  static constexpr Millis TONE_GAP{40};
   // Frames put on the screen, and returns from the event wait, since the
   // start: what a test needs to see that the wait neither spins nor misses
   // a redraw.
   [[nodiscard]] int frames() const { return frames_; }
   [[nodiscard]] int wakes() const { return wakes_; }
-  [[nodiscard]] bool has_sound() const { return audio_ready_; }
+  // Whether the last tone found a sound device.
+  [[nodiscard]] bool has_sound() const { return sound_found_; }
   [[nodiscard]] SDL_Window* sdl_window() const { return window_; }
 
  private:
@@ -82,12 +96,14 @@ class Window final : public Platform {
   // Puts the display on the screen if anything about it changed.
   void draw(bool force = false);
   void stop_tone_when_done();
+  bool open_audio();
   void close_audio();
   [[nodiscard]] std::optional<Millis> next_change();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* frame_ = nullptr;  // the canvas's pixels, 640 x 400
-  bool audio_ready_ = false;
+  int x11_fd_ = -1;               // the X connection, waited on with the signals' pipe
+  bool sound_found_ = false;
   SDL_AudioDeviceID audio_ = 0;  // open while a tone plays
   std::unique_ptr<graphics::Canvas> canvas_ = std::make_unique<graphics::Canvas>(graphics::PixelFormat::argb);
   Cells cells_{};
@@ -96,10 +112,14 @@ class Window final : public Platform {
   bool closed_ = false;
   bool exposed_ = true;  // the whole window must be drawn again
   bool fullscreen_ = false;
+  Layout layout_{};  // where the display is, for the size the window has
   std::optional<Millis> tone_end_;
-  // The Num Lock option: whether the lock was on when a field took it.
-  std::optional<bool> num_lock_was_;
-  struct sigaction old_signals_[3]{};  // SIGINT, SIGTERM, SIGHUP
+  // The Num Lock option: a field holds it, and whether this program
+  // switched it on for the field (only that is undone).
+  bool num_lock_held_ = false;
+  bool num_lock_switched_on_ = false;
+  // Off X11, the thread that turns a signal into SDL's quit event.
+  std::thread forwarder_;
   Uint64 start_ = 0;
   int frames_ = 0;
   int wakes_ = 0;

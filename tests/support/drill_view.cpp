@@ -43,4 +43,16 @@ std::optional<int> read_count(const platform::Cells& cells, int row, int col) {
   return value;
 }
 
+std::optional<std::int32_t> posed_answer(const platform::Cells& cells, const drills::Operation& op) {
+  const auto asked = underlined(cells, op);
+  if (!asked) return std::nullopt;
+  std::array<std::int32_t, 3> v{};
+  for (const drills::Num n : drills::ALL_NUMS) {
+    const auto big = read_big(cells, op, n);
+    if (!big || (n != *asked && *big < 0)) return std::nullopt;
+    v[drills::index(n)] = n == *asked ? 0 : *big;
+  }
+  return static_cast<std::int32_t>(op.correct(*asked, {v[0], v[1], v[2]}));
+}
+
 }  // namespace sumwise::testing

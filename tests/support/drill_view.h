@@ -27,6 +27,10 @@ std::optional<int> read_big(const platform::Cells& cells, const drills::Operatio
 // The number underlined on row 13, if any.
 std::optional<drills::Num> underlined(const platform::Cells& cells, const drills::Operation& op);
 
+// The right answer of the problem on the display, once it is all drawn
+// (the numbers shown and the asked one underlined).
+std::optional<std::int32_t> posed_answer(const platform::Cells& cells, const drills::Operation& op);
+
 // A count in a 3-column picture: its value, 1000 for "***" (past 999), none
 // for anything a picture never shows.
 std::optional<int> read_count(const platform::Cells& cells, int row, int col);

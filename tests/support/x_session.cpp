@@ -48,13 +48,14 @@ Xvfb::~Xvfb() {
   }
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& stderr_path) {
   std::vector<std::string> vars;
   for (char** e = environ; *e; ++e) vars.emplace_back(*e);
   for (const auto& v : env) {
-    const auto name = v.substr(0, v.find('=') + 1);
+    const auto name = v.substr(0, v.find('=')) + "=";
     std::erase_if(vars, [&](const std::string& old) { return old.starts_with(name); });
-    vars.push_back(v);
+    if (v.find('=') != std::string::npos) vars.push_back(v);
   }
   std::vector<char*> args, envp;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -66,6 +67,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   // Quiet: the servers and tools talk on stderr about things of no concern.
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (!stderr_path.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -86,12 +90,28 @@ int wait_exit(pid_t pid, Millis timeout) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::optional<int> wait_status(pid_t pid, Millis timeout, bool kill_if_late) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= end) {
+      if (!kill_if_late) return std::nullopt;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(Millis{5});
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 bool run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   const pid_t pid = spawn(argv, env);
   return pid > 0 && wait_exit(pid, Millis{10000}) == 0;
 }
 
-std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout, Millis poll) {
+std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout, Millis poll,
+                                    ::Window skip) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   do {
     ::Window root = 0, parent = 0, *children = nullptr;
@@ -101,7 +121,7 @@ std::optional<::Window> find_window(Display* x, const std::string& name, Millis 
       for (unsigned i = 0; i < n && !found; ++i) {
         char* title = nullptr;
         if (XFetchName(x, children[i], &title) && title) {
-          if (name == title) found = children[i];
+          if (name == title && children[i] != skip) found = children[i];
           XFree(title);
         }
       }

@@ -27,6 +27,8 @@ class Xvfb {
   [[nodiscard]] const std::string& display() const { return display_; }
   // A connection of the test's own (for pictures and window lookups).
   [[nodiscard]] Display* x() const { return x_; }
+  // The server's process, to stop and continue it.
+  [[nodiscard]] pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -34,18 +36,23 @@ class Xvfb {
   Display* x_ = nullptr;
 };
 
-// Starts a program with these variables added to the environment.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+// Starts a program with these variables added to the environment ("NAME"
+// alone takes NAME out of it), its standard error to a file when one is named.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+            const std::string& stderr_path = {});
 // The exit status, -1 for a signal or when it has not ended in time (it is
 // then killed).
 int wait_exit(pid_t pid, Millis timeout);
+// The status as a shell reports it (the exit status, or 128 + the signal);
+// empty when it has not ended in time (it is then killed, unless told not to).
+std::optional<int> wait_status(pid_t pid, Millis timeout, bool kill_if_late = true);
 // Runs a program to its end; true when it exits 0.
 bool run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
-// The first top-level window with this name, looking every `poll` for up
-// to `timeout`.
+// The first top-level window with this name (other than `skip`), looking
+// every `poll` for up to `timeout`.
 std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout,
-                                    Millis poll = Millis{20});
+                                    Millis poll = Millis{20}, ::Window skip = 0);
 
 // Asks the window to close, as a window manager does for its close button.
 bool ask_to_close(Display* x, ::Window w);

@@ -1,12 +1,17 @@
 // The window backend on a real X server (an Xvfb of the test's own): the
 // Num Lock option, and keypad keys typed through the server.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 #include "platform/window/num_lock.h"
 #include "platform/window/window.h"
 #include "tests/support/x_session.h"
+// Xlib's macros last: the program's own headers use their names.
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 namespace sumwise::platform::window {
 namespace {
@@ -44,12 +49,15 @@ TEST_F(OnX11, TheNumLockOptionSwitchesTheLockOnAndPutsItBack) {
     const char* what;
     bool before;
     std::optional<bool> meanwhile;  // something else sets the lock while held
+    bool after;
   };
+  // Only a switch this program made is undone: a lock found on may belong
+  // to another drill, and one switched off meanwhile was someone's choice.
   const Case cases[] = {
-      {"off before", false, std::nullopt},
-      {"on before", true, std::nullopt},
-      {"off before, switched off meanwhile", false, false},
-      {"on before, switched off meanwhile", true, false},
+      {"off before", false, std::nullopt, false},
+      {"on before", true, std::nullopt, true},
+      {"off before, switched off meanwhile", false, false, false},
+      {"on before, switched off meanwhile", true, false, false},
   };
   SDL_Window* w = window->sdl_window();
   for (const Case& c : cases) {
@@ -61,9 +69,9 @@ TEST_F(OnX11, TheNumLockOptionSwitchesTheLockOnAndPutsItBack) {
     window->hold_num_lock(true);  // a second hold changes nothing
     if (c.meanwhile) set_num_lock(w, *c.meanwhile);
     window->hold_num_lock(false);
-    EXPECT_EQ(num_lock(w), c.before);
+    EXPECT_EQ(num_lock(w), c.after);
     window->hold_num_lock(false);
-    EXPECT_EQ(num_lock(w), c.before);
+    EXPECT_EQ(num_lock(w), c.after);
   }
 }
 
@@ -77,6 +85,40 @@ TEST_F(OnX11, ClosingTheWindowWhileTheLockIsHeldPutsItBack) {
   window = Window::open(error);
   ASSERT_TRUE(window) << error;
   EXPECT_EQ(num_lock(window->sdl_window()), false);
+}
+
+TEST(OnX11Crash, AFaultWhileTheLockIsHeldPutsItBack) {
+  Xvfb server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const unsigned mask = XkbKeysymToModifiers(server.x(), XK_Num_Lock);
+  const auto lock_on = [&] {
+    XkbStateRec state{};
+    XkbGetState(server.x(), XkbUseCoreKbd, &state);
+    return (state.locked_mods & mask) != 0;
+  };
+  XkbLockModifiers(server.x(), XkbUseCoreKbd, mask, 0);
+  XSync(server.x(), False);
+  // The window in a process of its own, which faults while it holds the lock.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    auto window = Window::open(error);
+    if (!window) _exit(99);
+    window->hold_num_lock(true);
+    if (num_lock(window->sdl_window()) != true) _exit(98);
+    __builtin_trap();  // an illegal instruction: the kernel's SIGILL
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGILL);
+  // The server reads what the dead process sent in its own time.
+  for (int i = 0; i < 100 && lock_on(); ++i) usleep(20'000);
+  EXPECT_FALSE(lock_on());
 }
 
 TEST_F(OnX11, AKeypadKeyIsADigitExactlyWhenTheLockMakesItTypeOne) {

@@ -1,0 +1,22 @@
+// What the window needs of X itself, where SDL's video driver is X11: the
+// connection to wait on and the size the window really has.  Elsewhere these
+// report that they cannot.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <utility>
+
+namespace sumwise::platform::window {
+
+// The descriptor of the window's X connection; -1 off X11.
+int x11_connection(SDL_Window* window);
+// Whether X events wait in the connection's own queue or its socket, after
+// the requests made so far are sent.
+bool x11_events_waiting(SDL_Window* window);
+// The width and height the X window has on the server, which may differ
+// from SDL's idea of it (full screen without a window manager).
+std::optional<std::pair<int, int>> x11_window_size(SDL_Window* window);
+
+}  // namespace sumwise::platform::window
