@@ -73,8 +73,8 @@ fuzz: test-deps
 # in build/bench/results.md.  Not part of `make test`: timings are no verdict.
 bench: bench-deps build
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target sumwise_bench
-	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/results.md
+	cmake --build --preset bench -j $(JOBS) --target sumwise_bench sumwise_frame_writer
+	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/bench/sumwise_frame_writer build/bench/terminal.md
 	cmake --build --preset bench -j $(JOBS) --target sumwise_window_bench
 	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/release/shell/sumwise \
 	  build/bench/window-results.md
