@@ -75,9 +75,9 @@ bench: bench-deps build
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS) --target sumwise_bench sumwise_frame_writer
 	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/bench/sumwise_frame_writer build/bench/terminal.md
-	cmake --build --preset bench -j $(JOBS) --target sumwise_window_bench
-	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/release/shell/sumwise \
-	  build/bench/window-results.md
+	cmake --build --preset bench -j $(JOBS) --target sumwise_window_bench sumwise_sdl_floor
+	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/bench/bench/sumwise_sdl_floor \
+	  build/bench/window.md
 	$(MAKE) --no-print-directory bench-web
 
 # The browser edition beside the terminal edition; the table also goes to
