@@ -40,10 +40,10 @@ const std::string DOWN = "\x1bOB", UP = "\x1bOA", BACKSPACE = "\x7f";
 // Output for one key is taken as complete once the expected screen is there
 // and nothing more has come for this long.
 constexpr auto KEY_QUIET = 10ms;
-constexpr int KEYS = 1000;           // per latency series
-constexpr int TURN = 100;       // keys per series before the next series' turn
-constexpr int STARTS = 40;      // start-ups per program, in turns
-constexpr int PROBLEMS = 20;    // in the CPU session
+constexpr int KEYS = 1000;    // per latency series
+constexpr int TURN = 100;     // keys per series before the next series' turn
+constexpr int STARTS = 40;    // start-ups per program, in turns
+constexpr int PROBLEMS = 20;  // in the CPU session
 
 [[noreturn]] void fail(const std::string& what, const PtyHarness* pty = nullptr) {
   std::string msg = "sumwise_bench: " + what;
@@ -58,7 +58,8 @@ std::unique_ptr<PtyHarness> spawn(const std::string& program, std::vector<std::s
 }
 
 Settled settle_any(PtyHarness& pty, std::chrono::milliseconds quiet = 200ms) {
-  return settle(pty, Clock::now(), [] { return true; }, quiet, 10s, false);
+  return settle(
+      pty, Clock::now(), [] { return true; }, quiet, 10s, false);
 }
 
 // Ends a program with SIGTERM; its own peak memory (KiB) as it exits.
@@ -71,7 +72,9 @@ long finish(PtyHarness& pty) {
   return kib;
 }
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 // ---------------------------------------------------------------- sumwise's screens
 
@@ -108,7 +111,9 @@ int big_number(const PtyHarness& pty, int col) {
     int found = -2;
     for (int d = 0; d < 11 && found == -2; ++d) {
       bool match = true;
-      for (int r = 0; r < 3 && match; ++r) match = pty.text(10 + r, col + 3 * i, col + 3 * i + 2) == FONT[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)];
+      for (int r = 0; r < 3 && match; ++r)
+        match = pty.text(10 + r, col + 3 * i, col + 3 * i + 2) ==
+                FONT[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)];
       if (match) found = d - 1;
     }
     if (found == -2 || (found == -1 && any)) return -1;
@@ -152,7 +157,8 @@ Step measure_step(const PtyHarness& pty, std::size_t from, const Picture& before
   const std::string_view prefix = out.substr(0, from);
   const TermState state = state_after(prefix, before.cursor, before.cols);
   const std::string ref = reference_encoding(before, after, state);
-  if (!keeps_line_drawing_rule(ref, state.line_drawing.value_or(false))) fail(what + ": the reference wrote text in the line-drawing set");
+  if (!keeps_line_drawing_rule(ref, state.line_drawing.value_or(false)))
+    fail(what + ": the reference wrote text in the line-drawing set");
   if (const std::string d = difference(replay(WRITER, std::string(prefix) + ref), after); !d.empty())
     fail(what + ": the reference encoding does not replay to the program's screen (" + d + ")");
   return {out.size() - from, ref.size()};
@@ -179,7 +185,10 @@ struct KeySeries {
     for (const auto& key : cycle) {
       const std::size_t from = pty->output().size();
       pty->send(key);
-      if (!settle(*pty, Clock::now(), [] { return true; }, 150ms, 5s, true).ok) fail(name + ": no output for a key", pty.get());
+      if (!settle(
+               *pty, Clock::now(), [] { return true; }, 150ms, 5s, true)
+               .ok)
+        fail(name + ": no output for a key", pty.get());
       Picture now = picture(*pty);
       if (same_cells(prev, now)) fail(name + ": a key of the cycle left the screen as it was", pty.get());
       steps.push_back(measure_step(*pty, from, prev, now, name));
@@ -195,7 +204,8 @@ struct KeySeries {
       next = (next + 1) % cycle.size();
       const auto t0 = Clock::now();
       pty->send(cycle[i]);
-      const Settled s = settle(*pty, t0, [&] { return same_cells(picture(*pty), expect[i]); }, KEY_QUIET, 5s, true);
+      const Settled s = settle(
+          *pty, t0, [&] { return same_cells(picture(*pty), expect[i]); }, KEY_QUIET, 5s, true);
       if (!s.ok) fail(name + ": the screen after a key was not the learnt one", pty.get());
       latency_ms.push_back(std::chrono::duration<double, std::milli>(s.last_byte - t0).count());
       bytes += s.bytes;
@@ -228,7 +238,8 @@ std::string table(const std::vector<Row>& rows) {
   std::ostringstream o;
   o << "| Figure | sumwise | beside it | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
   for (const auto& r : rows)
-    o << "| " << r.figure << " | " << r.ours << " | " << r.peer << " | " << r.ratio << " | " << r.goal << " | " << r.met << " |\n";
+    o << "| " << r.figure << " | " << r.ours << " | " << r.peer << " | " << r.ratio << " | " << r.goal
+      << " | " << r.met << " |\n";
   return o.str();
 }
 
@@ -247,7 +258,8 @@ std::uintmax_t stripped_size(const std::string& binary) {
 bool arithmetic_asks(const PtyHarness& pty) {
   for (int r = 1; r <= pty.rows(); ++r) {
     const std::string t = pty.text(r);
-    if (const auto eq = t.find(" = "); eq != std::string::npos && t.find_first_of("0123456789") < eq) return true;
+    if (const auto eq = t.find(" = "); eq != std::string::npos && t.find_first_of("0123456789") < eq)
+      return true;
   }
   return false;
 }
@@ -308,8 +320,9 @@ int run(const std::string& sumwise, const std::string& results) {
   settle_any(*menu.pty);
   KeySeries drill{"sumwise drill entry", start_drill(sumwise), {}};
   for (char d = '1'; d <= '9'; ++d) drill.cycle.insert(drill.cycle.end(), {std::string(1, d), BACKSPACE});
-  const std::vector<std::string> dialog_args = {"--menu", "Choose an operation", "15", "40", "4", "A", "Add", "S",
-                                                "Subtract", "M", "Multiply", "D", "Divide"};
+  const std::vector<std::string> dialog_args = {
+      "--menu", "Choose an operation", "15", "40", "4", "A", "Add", "S", "Subtract", "M", "Multiply", "D",
+      "Divide"};
   KeySeries peer{"dialog menu", spawn(DIALOG, dialog_args), {DOWN, DOWN, DOWN, UP, UP, UP}};
   settle_any(*peer.pty, 300ms);
   for (KeySeries* s : {&menu, &drill, &peer}) s->learn();
@@ -317,8 +330,8 @@ int run(const std::string& sumwise, const std::string& results) {
     for (KeySeries* s : {&menu, &drill, &peer}) s->run(TURN);
   const Spread m = spread(menu.latency_ms), d = spread(drill.latency_ms), p = spread(peer.latency_ms);
   const auto latency_row = [&](const std::string& what, const Spread& ours) {
-    rows.push_back({"Key to screen, " + what, ms(ours), ms(p) + " (dialog menu)", fixed(ours.median / p.median, 2),
-                    "≤ dialog", verdict(ours.median <= p.median)});
+    rows.push_back({"Key to screen, " + what, ms(ours), ms(p) + " (dialog menu)",
+                    fixed(ours.median / p.median, 2), "≤ dialog", verdict(ours.median <= p.median)});
   };
   latency_row("title menu Down/Up", m);
   latency_row("drill digits/Backspace", d);
@@ -326,8 +339,8 @@ int run(const std::string& sumwise, const std::string& results) {
     std::string load_now = "unknown";
     if (std::ifstream f("/proc/loadavg"); f) f >> load_now;
     const auto tail = [](const Spread& v) { return fixed(v.p90, 3) + "/" + fixed(v.p99, 3) + " ms"; };
-    notes.push_back("Key to screen, p90/p99 (load average " + load_now + " just after): title menu " + tail(m) +
-                    ", drill " + tail(d) + ", dialog menu " + tail(p) + ".");
+    notes.push_back("Key to screen, p90/p99 (load average " + load_now + " just after): title menu " +
+                    tail(m) + ", drill " + tail(d) + ", dialog menu " + tail(p) + ".");
   }
   const auto per_key = [&](const KeySeries& s, const std::string& figure) {
     const double n = static_cast<double>(s.latency_ms.size());
@@ -343,8 +356,8 @@ int run(const std::string& sumwise, const std::string& results) {
   {
     const double n = static_cast<double>(peer.latency_ms.size());
     notes.push_back("dialog's own menu moves: " + fixed(static_cast<double>(peer.bytes) / n, 1) +
-                    " B per key against a reference of " + fixed(static_cast<double>(peer.reference_total) / n, 1) +
-                    " B.");
+                    " B per key against a reference of " +
+                    fixed(static_cast<double>(peer.reference_total) / n, 1) + " B.");
   }
   std::vector<double> after_keys;
   for (KeySeries* s : {&menu, &drill}) after_keys.push_back(static_cast<double>(finish(*s->pty)));
@@ -367,7 +380,8 @@ int run(const std::string& sumwise, const std::string& results) {
     auto pty = spawn(program, args);
     // From the fork: the harness's own set-up is done before it.
     const auto t0 = pty->forked_at();
-    const Settled s = settle(*pty, t0, [&] { return first_screen(*pty); }, 20ms, 10s, true);
+    const Settled s = settle(
+        *pty, t0, [&] { return first_screen(*pty); }, 20ms, 10s, true);
     if (!s.ok) fail(program + ": no first screen", pty.get());
     into.ms.push_back(std::chrono::duration<double, std::milli>(s.last_byte - t0).count());
     into.kib.push_back(static_cast<double>(finish(*pty)));
@@ -376,26 +390,29 @@ int run(const std::string& sumwise, const std::string& results) {
     once(s_ours, sumwise, {}, title_shown);
     once(s_arith, ARITHMETIC, {}, arithmetic_asks);
     once(s_floor, WRITER, {first_frame}, title_shown);
-    once(s_dialog, DIALOG, dialog_args, [&](const PtyHarness& pty) { return same_cells(picture(pty), dialog_first); });
+    once(s_dialog, DIALOG, dialog_args,
+         [&](const PtyHarness& pty) { return same_cells(picture(pty), dialog_first); });
   }
-  const Spread su = spread(s_ours.ms), sa = spread(s_arith.ms), sf = spread(s_floor.ms), sd = spread(s_dialog.ms);
+  const Spread su = spread(s_ours.ms), sa = spread(s_arith.ms), sf = spread(s_floor.ms),
+               sd = spread(s_dialog.ms);
   const std::string runs = ", " + std::to_string(STARTS) + " runs";
   rows.push_back({"Start-up to the first full screen" + runs, ms(su), ms(sa) + " (arithmetic)",
                   fixed(su.median / sa.median, 2), "≤ 1.0 × arithmetic", verdict(su.median <= sa.median)});
   rows.push_back({"Start-up to the first full screen" + runs, ms(su),
-                  ms(sf) + " (floor: a static program writing the same bytes)", fixed(su.median / sf.median, 2),
-                  "≤ 1.2 × floor", verdict(su.median <= 1.2 * sf.median)});
+                  ms(sf) + " (floor: a static program writing the same bytes)",
+                  fixed(su.median / sf.median, 2), "≤ 1.2 × floor", verdict(su.median <= 1.2 * sf.median)});
   rows.push_back({"Start-up to the first full screen" + runs, ms(su), ms(sd) + " (dialog)",
                   fixed(su.median / sd.median, 2), "< dialog", verdict(su.median < sd.median)});
-  const Spread ru = spread(s_ours.kib), ra = spread(s_arith.kib), rf = spread(s_floor.kib), rd = spread(s_dialog.kib);
+  const Spread ru = spread(s_ours.kib), ra = spread(s_arith.kib), rf = spread(s_floor.kib),
+               rd = spread(s_dialog.kib);
   rows.push_back({"Peak memory (own VmHWM at exit) after start-up", mib(ru), mib(ra) + " (arithmetic)",
                   fixed(ru.median / ra.median, 2), "(for comparison)", "—"});
   rows.push_back({"Peak memory (own VmHWM at exit) after start-up", mib(ru), mib(rf) + " (floor)",
                   fixed(ru.median / rf.median, 2), "(for comparison)", "—"});
   rows.push_back({"Peak memory (own VmHWM at exit) after start-up", mib(ru), mib(rd) + " (dialog)",
                   fixed(ru.median / rd.median, 2), "≤ dialog", verdict(ru.median <= rd.median)});
-  rows.push_back({"Peak memory after " + std::to_string(KEYS) + " menu keys, and after " + std::to_string(KEYS) +
-                      " drill keys",
+  rows.push_back({"Peak memory after " + std::to_string(KEYS) + " menu keys, and after " +
+                      std::to_string(KEYS) + " drill keys",
                   fixed(after_keys[0] / 1024, 2) + " MiB, " + fixed(after_keys[1] / 1024, 2) + " MiB",
                   mib(ru) + " (after start-up)", fixed(std::max(after_keys[0], after_keys[1]) / ru.median, 2),
                   "no growth", verdict(std::max(after_keys[0], after_keys[1]) <= ru.p75 + 64)});
@@ -411,8 +428,8 @@ int run(const std::string& sumwise, const std::string& results) {
                   fixed(size_ours / size_dialog, 2), "(for comparison)", "—"});
 
   // -------- a session of problems answered right: CPU, and bytes per new problem
-  std::cerr << "CPU: a session of " << PROBLEMS << " problems answered right (about "
-            << PROBLEMS * 3 / 2 + 4 << " s)\n";
+  std::cerr << "CPU: a session of " << PROBLEMS << " problems answered right (about " << PROBLEMS * 3 / 2 + 4
+            << " s)\n";
   const auto t_session = Clock::now();
   auto pty = start_drill(sumwise);
   std::size_t problem_bytes = 0, problem_reference = 0;
@@ -420,20 +437,28 @@ int run(const std::string& sumwise, const std::string& results) {
     const int a = big_number(*pty, COL_A), b = big_number(*pty, COL_B);
     if (a < 0 || b < 0) fail("cannot read the problem", pty.get());
     pty->send(std::to_string(a + b));
-    if (!settle(*pty, Clock::now(), [&] { return big_number(*pty, COL_C) == a + b; }, 20ms, 5s, true).ok)
+    if (!settle(
+             *pty, Clock::now(), [&] { return big_number(*pty, COL_C) == a + b; }, 20ms, 5s, true)
+             .ok)
       fail("the answer typed did not show", pty.get());
     // From Enter to the next problem: the praise, then (after the pause)
     // the score and the new numbers, each set beside its reference.
     const Picture typed = picture(*pty);
     const std::size_t at_enter = pty->output().size();
     pty->send("\r");
-    const Settled praise = settle(*pty, Clock::now(), [&] { return pty->text(18, 25, 54).find("YES!") != std::string::npos; }, 20ms, 5s, true);
+    const Settled praise = settle(
+        *pty, Clock::now(), [&] { return pty->text(18, 25, 54).find("YES!") != std::string::npos; }, 20ms, 5s,
+        true);
     if (!praise.ok) fail("no praise for a right answer", pty.get());
     const Picture praised = picture(*pty);
     const std::size_t at_praise = pty->output().size();
-    const Settled next = settle(*pty, Clock::now(), [&] {
-      return message_blank(*pty) && big_number(*pty, COL_A) >= 0 && big_number(*pty, COL_B) >= 0 && big_number(*pty, COL_C) < 0;
-    }, 20ms, 5s, true);
+    const Settled next = settle(
+        *pty, Clock::now(),
+        [&] {
+          return message_blank(*pty) && big_number(*pty, COL_A) >= 0 && big_number(*pty, COL_B) >= 0 &&
+                 big_number(*pty, COL_C) < 0;
+        },
+        20ms, 5s, true);
     if (!next.ok) fail("no next problem", pty.get());
     const Picture posed = picture(*pty);
     const Step s1 = measure_step(*pty, at_enter, typed, praised, "the praise");
@@ -446,10 +471,12 @@ int run(const std::string& sumwise, const std::string& results) {
   pty->send("\x1b");
   if (!pty->wait_until([&] { return pty->text(18, 25, 54).find("final score") != std::string::npos; }))
     fail("no final score", pty.get());
-  if (!pty->wait_until([&] { return pty->attr(24, 26) == 0x08; }, 10s)) fail("no level window after the drill", pty.get());
+  if (!pty->wait_until([&] { return pty->attr(24, 26) == 0x08; }, 10s))
+    fail("no level window after the drill", pty.get());
   settle_any(*pty, 100ms);
   pty->send("\x1b");
-  if (!pty->wait_until([&] { return title_shown(*pty) && pty->attr(24, 26) != 0x08; })) fail("no title screen after the level window", pty.get());
+  if (!pty->wait_until([&] { return title_shown(*pty) && pty->attr(24, 26) != 0x08; }))
+    fail("no title screen after the level window", pty.get());
   settle_any(*pty, 100ms);
   pty->send("\x1b");
   if (!pty->wait_exit(5s)) fail("sumwise did not end on Esc", pty.get());
@@ -457,43 +484,61 @@ int run(const std::string& sumwise, const std::string& results) {
   const rusage ru_session = *pty->usage();
   const double cpu = seconds(ru_session.ru_utime) + seconds(ru_session.ru_stime);
   {
-    const double b = static_cast<double>(problem_bytes) / PROBLEMS, r = static_cast<double>(problem_reference) / PROBLEMS;
+    const double b = static_cast<double>(problem_bytes) / PROBLEMS,
+                 r = static_cast<double>(problem_reference) / PROBLEMS;
     rows.push_back({"Bytes per new problem (praise, score, new numbers)", fixed(b, 1) + " B",
-                    fixed(r, 1) + " B (reference)", fixed(b / r, 2), "≤ 1.05 × reference", verdict(b <= 1.05 * r)});
+                    fixed(r, 1) + " B (reference)", fixed(b / r, 2), "≤ 1.05 × reference",
+                    verdict(b <= 1.05 * r)});
   }
   rows.push_back({"CPU (user+sys) over " + std::to_string(PROBLEMS) + " problems answered right",
-                  fixed(cpu * 1000, 1) + " ms", fixed(wall, 1) + " s (wall time)", fixed(100 * cpu / wall, 3) + " %",
-                  "< 1 % of wall", verdict(cpu < 0.01 * wall)});
+                  fixed(cpu * 1000, 1) + " ms", fixed(wall, 1) + " s (wall time)",
+                  fixed(100 * cpu / wall, 3) + " %", "< 1 % of wall", verdict(cpu < 0.01 * wall)});
 
   // -------- report
   const std::time_t now = std::time(nullptr);
   char date[32];
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
   std::ostringstream out;
-  out << "Terminal edition, " << date << " (" << fixed(std::chrono::duration<double>(Clock::now() - t_begin).count(), 0)
+  out << "Terminal edition, " << date << " ("
+      << fixed(std::chrono::duration<double>(Clock::now() - t_begin).count(), 0)
       << " s), in an 80 × 25 pseudo-terminal read by libvterm, TERM=xterm-256color, UTF-8; load average "
       << load << " before it began. Times are medians with their p25–p75 spread.\n\n"
       << table(rows) << "\n";
-  notes.insert(notes.begin(), {
-      "Key to screen: from writing the key to the pty until the last byte of the program's answer, once the "
-      "screen is the one that key leads to and " + std::to_string(KEY_QUIET.count()) + " ms have passed without output; " +
-          std::to_string(KEYS) + " keys per series, the series taking turns of " + std::to_string(TURN) + " keys; "
-          "every wait blocks in poll(). The peer is `dialog --menu` with four items, moved through with the same "
-          "Down/Up keys.",
-      "Reference: for each change of the screen, the cheapest encoding the bench's own search finds (cursor "
-      "moves of every kind, rewriting unchanged cells, across a row's end too, REP, ECH, EL, the shortest SGR, "
-      "the line-drawing set for single-line box characters and left before any other character, or a clear "
-      "and a repaint), replayed onto the same terminal and checked to give the same screen and cursor. It is "
-      "not a proof that nothing shorter exists. Bytes per new problem are counted from the Enter of a right "
-      "answer to the next problem, burst by burst (the praise, then the new problem).",
-      "Start-up: from the fork (the harness's emulator and pseudo-terminal made before it) until the last byte "
-      "of the first complete screen (sumwise's title screen, arithmetic's first question, dialog's menu); the "
-      "floor is a static program that sets raw mode and writes sumwise's own first-frame bytes in one write. "
-      "Peak memory is each program's own VmHWM, read from /proc while it is held at its exit with ptrace; the "
-      "programs take turns.",
-      "CPU: ru_utime + ru_stime from wait4 over the whole run (start, " + std::to_string(PROBLEMS) +
-          " problems read off the screen and answered, the final score, Esc out) against its wall time.",
-  });
+  notes.insert(
+      notes.begin(),
+      {
+          "Key to screen: from writing the key to the pty until the last byte of the program's answer, once "
+          "the "
+          "screen is the one that key leads to and " +
+              std::to_string(KEY_QUIET.count()) + " ms have passed without output; " + std::to_string(KEYS) +
+              " keys per series, the series taking turns of " + std::to_string(TURN) +
+              " keys; "
+              "every wait blocks in poll(). The peer is `dialog --menu` with four items, moved through with "
+              "the same "
+              "Down/Up keys.",
+          "Reference: for each change of the screen, the cheapest encoding the bench's own search finds "
+          "(cursor "
+          "moves of every kind, rewriting unchanged cells, across a row's end too, REP, ECH, EL, the "
+          "shortest SGR, "
+          "the line-drawing set for single-line box characters and left before any other character, or a "
+          "clear "
+          "and a repaint), replayed onto the same terminal and checked to give the same screen and cursor. "
+          "It is "
+          "not a proof that nothing shorter exists. Bytes per new problem are counted from the Enter of a "
+          "right "
+          "answer to the next problem, burst by burst (the praise, then the new problem).",
+          "Start-up: from the fork (the harness's emulator and pseudo-terminal made before it) until the "
+          "last byte "
+          "of the first complete screen (sumwise's title screen, arithmetic's first question, dialog's "
+          "menu); the "
+          "floor is a static program that sets raw mode and writes sumwise's own first-frame bytes in one "
+          "write. "
+          "Peak memory is each program's own VmHWM, read from /proc while it is held at its exit with "
+          "ptrace; the "
+          "programs take turns.",
+          "CPU: ru_utime + ru_stime from wait4 over the whole run (start, " + std::to_string(PROBLEMS) +
+              " problems read off the screen and answered, the final score, Esc out) against its wall time.",
+      });
   for (const auto& n : notes) out << "- " << n << "\n";
   publish(out.str(), results);
   return 0;
