@@ -74,7 +74,7 @@ fuzz: test-deps
 # puts them in the README).  Not part of `make test`: timings are no verdict.
 bench: bench-deps build
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target sumwise_bench sumwise_frame_writer
+	cmake --build --preset bench -j $(JOBS) --target sumwise_bench sumwise_frame_writer sumwise_traceme
 	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/bench/sumwise_frame_writer build/bench/terminal.md
 	cmake --build --preset bench -j $(JOBS) --target sumwise_window_bench sumwise_sdl_floor
 	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/bench/bench/sumwise_sdl_floor \

@@ -144,6 +144,8 @@ std::unique_ptr<PtyHarness> start_drill(const std::string& sumwise) {
 // The bench's frame writer: the start-up floor, and the replay that checks
 // each reference encoding.
 std::string WRITER;
+// Starts a program traced and stopped at its exec, to count its system calls.
+std::string TRACEME;
 
 // One change of the screen: the program's bytes for it and the reference
 // encoding's, the latter replayed onto the same terminal and checked.
@@ -417,6 +419,26 @@ int run(const std::string& sumwise, const std::string& results) {
                   mib(ru) + " (after start-up)", fixed(std::max(after_keys[0], after_keys[1]) / ru.median, 2),
                   "no growth", verdict(std::max(after_keys[0], after_keys[1]) <= ru.p75 + 64)});
 
+  // -------- system calls from the exec to the first write, each program once
+  const auto calls = [&](const std::string& program, std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    auto pty = spawn(TRACEME, args);
+    const long n = syscalls_before_first_write(pty->pid());
+    if (n < 0) fail(program + ": ended before it wrote anything", pty.get());
+    settle_any(*pty, 100ms);
+    finish(*pty);
+    return static_cast<double>(n);
+  };
+  {
+    const double ours = calls(sumwise, {}), floor = calls(WRITER, {first_frame}),
+                 arith = calls(ARITHMETIC, {});
+    const auto n = [](double v) { return fixed(v, 0); };
+    rows.push_back({"System calls from the exec to the first write", n(ours), n(floor) + " (floor)",
+                    fixed(ours / floor, 2), "(for comparison)", "—"});
+    rows.push_back({"System calls from the exec to the first write", n(ours), n(arith) + " (arithmetic)",
+                    fixed(ours / arith, 2), "(for comparison)", "—"});
+  }
+
   // -------- binary size
   const auto size_ours = static_cast<double>(stripped_size(sumwise));
   const auto size_dialog = static_cast<double>(stripped_size(DIALOG));
@@ -554,6 +576,7 @@ int main(int argc, char** argv) {
   }
   try {
     sumwise::bench::WRITER = std::filesystem::absolute(argv[2]).string();
+    sumwise::bench::TRACEME = (std::filesystem::absolute(argv[2]).parent_path() / "sumwise_traceme").string();
     return sumwise::bench::run(std::filesystem::absolute(argv[1]).string(), argc > 3 ? argv[3] : "");
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -120,6 +121,33 @@ long peak_memory_at_exit(pid_t pid, int sig, std::chrono::milliseconds timeout) 
     }
     // Not a timed figure: a short sleep between looks is enough.
     poll(nullptr, 0, 1);
+  }
+}
+
+long syscalls_before_first_write(pid_t pid) {
+  int st = 0;
+  if (waitpid(pid, &st, __WALL) != pid || !WIFSTOPPED(st)) return -1;  // at its exec
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD));
+  long count = 0;
+  int deliver = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver))) != 0)
+      return -1;
+    deliver = 0;
+    if (waitpid(pid, &st, __WALL) != pid || !WIFSTOPPED(st)) return -1;
+    if (WSTOPSIG(st) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(st);  // a signal on its way: delivered as it would have been
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info) <= 0) return -1;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+    const auto nr = static_cast<long>(info.entry.nr);
+    if (nr == SYS_write || nr == SYS_writev || nr == SYS_pwrite64 || nr == SYS_pwritev) {
+      ptrace(PTRACE_DETACH, pid, nullptr, nullptr);  // the write goes ahead
+      return count;
+    }
+    ++count;
   }
 }
 

@@ -62,6 +62,11 @@ Spread spread(std::vector<double> sample);
 // forked from.  -1 if the child ended some other way.
 long peak_memory_at_exit(pid_t pid, int sig, std::chrono::milliseconds timeout = 5s);
 
+// The system calls a child makes from its exec until its first write (to
+// any descriptor), which is let go on; -1 if it ended first.  The child must
+// be stopped at its exec, traced by us: bench/traceme.cpp starts a program so.
+long syscalls_before_first_write(pid_t pid);
+
 // Prints the results table, and keeps it in the file when one is named.
 void publish(const std::string& table, const std::string& path);
 

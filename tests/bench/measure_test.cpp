@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,16 @@ const bool child_of_known_size = [] {
   std::memset(p, 1, n);
   munmap(p, n);
   if (write(3, "r", 1) != 1) _exit(4);
+  for (;;) pause();
+}();
+
+// Run again with SUMWISE_GETPIDS set, it makes that many system calls of
+// its own, then writes one byte and waits to be ended.
+const bool child_of_known_calls = [] {
+  const char* n = std::getenv("SUMWISE_GETPIDS");
+  if (n == nullptr) return false;
+  for (long i = std::strtol(n, nullptr, 10); i > 0; --i) syscall(SYS_getpid);
+  if (write(1, "x", 1) != 1) _exit(4);
   for (;;) pause();
 }();
 
@@ -65,6 +77,34 @@ TEST(PeakMemory, IsTheChildsOwnHighWaterMarkNotItsParents) {
   // The memory it gave back still counts; the parent's does not.
   EXPECT_GE(kib, CHILD_MIB * 1024L);
   EXPECT_LT(kib, (CHILD_MIB + 64) * 1024L);
+}
+
+// The child's calls before its first write, counted from its exec.
+long calls_of_child_making(int getpids) {
+  int out[2];
+  if (pipe(out) != 0) return -2;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    setenv("SUMWISE_GETPIDS", std::to_string(getpids).c_str(), 1);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execl("/proc/self/exe", "measure_test", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  const long n = syscalls_before_first_write(pid);
+  char c = 0;
+  const bool wrote = read(out[0], &c, 1) == 1 && c == 'x';
+  close(out[0]);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return wrote ? n : -3;
+}
+
+TEST(SystemCalls, CountsEachCallOnceUpToTheFirstWriteAndLetsTheWriteThrough) {
+  const long none = calls_of_child_making(0);
+  ASSERT_GT(none, 0) << "the write was not let through, or no call was counted";
+  EXPECT_EQ(calls_of_child_making(40) - none, 40);
 }
 
 // ---------------------------------------------------------------- reference encoding
