@@ -108,9 +108,11 @@ struct Start {
   double kib = 0;
 };
 
+// Ends it with SIGTERM: its peak memory, or -1 when it did not end there
+// (it had died already, or would not stop).
 long end_window(pid_t pid) {
   const long kib = peak_memory_at_exit(pid, SIGTERM);
-  if (testing::wait_exit(pid, testing::Millis{5000}) == -1 && kib < 0) fail("a window program would not end");
+  testing::wait_exit(pid, testing::Millis{5000});
   return kib;
 }
 
@@ -138,7 +140,7 @@ Start start(const Xvfb& x, const std::string& program, const std::string& title,
   }
   Start s{ms_since(t0), 0};
   s.kib = static_cast<double>(end_window(pid));
-  return s;
+  return s;  // kib < 0: it did not end as asked
 }
 
 void type(const Xvfb& x, const std::vector<std::string>& keys) {
@@ -176,10 +178,17 @@ int run(const std::string& window_program, const std::string& floor_program, con
 
   std::cerr << "start-up: " << STARTS << " runs each of sumwise-window and the SDL floor, in turns\n";
   std::vector<double> w_ms, w_kib, f_ms, f_kib;
+  int w_lost = 0, f_lost = 0;  // runs that had ended before SIGTERM came, or would not end
   for (int i = 0; i < STARTS; ++i) {
     const Start w = start(x, window_program, platform::window::Window::TITLE, window_shows_title);
     const Start f = start(x, floor_program, "SUMWISE floor", floor_shown);
-    w_ms.push_back(w.ms), w_kib.push_back(w.kib), f_ms.push_back(f.ms), f_kib.push_back(f.kib);
+    w_ms.push_back(w.ms), f_ms.push_back(f.ms);
+    for (const auto& [start, kib, lost] : {std::tie(w, w_kib, w_lost), std::tie(f, f_kib, f_lost)}) {
+      if (start.kib >= 0)
+        kib.push_back(start.kib);
+      else
+        ++lost;
+    }
   }
 
   std::cerr << "idle: " << IDLE.count()
@@ -266,6 +275,9 @@ int run(const std::string& window_program, const std::string& floor_program, con
   for (const Row& r : rows)
     out << "| " << r.figure << " | " << r.ours << " | " << r.floor << " | " << r.ratio << " | " << r.goal
         << " | " << r.met << " |\n";
+  if (w_lost + f_lost > 0)
+    out << "\n- Runs that had already ended when SIGTERM came, or would not end on it: " << w_lost << " of "
+        << STARTS << " of sumwise-window, " << f_lost << " of the floor.";
   out << "\n- Start-up runs from fork and exec until the window shows its first frame whole (the title's "
          "name, "
          "read off the window; the floor's opaque frame), looked at every millisecond. The floor is a "
