@@ -22,7 +22,7 @@ define install_packages
 	fi
 endef
 
-.PHONY: all deps test-deps web-deps bench-deps docs-deps deb-deps build run run-window web deb test fuzz bench screenshots bench-web bench-link install clean print-packages print-build-packages print-deb-packages
+.PHONY: all deps test-deps web-deps bench-deps docs-deps deb-deps build run run-window web deb test fuzz bench bench-readme screenshots bench-web bench-link install clean print-packages print-build-packages print-deb-packages
 
 all: build
 
@@ -74,15 +74,16 @@ fuzz: test-deps
 	cmake --build --preset fuzz -j $(JOBS)
 	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
-# Measures the release binary beside its peers; prints the table and keeps it
-# in build/bench/results.md.  Not part of `make test`: timings are no verdict.
+# Measures the three editions beside their peers and floors; prints the tables
+# and keeps them in build/bench/{terminal,window,web}.md (`make bench-readme`
+# puts them in the README).  Not part of `make test`: timings are no verdict.
 bench: bench-deps build
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target sumwise_bench
-	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/results.md
-	cmake --build --preset bench -j $(JOBS) --target sumwise_window_bench
-	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/release/shell/sumwise \
-	  build/bench/window-results.md
+	cmake --build --preset bench -j $(JOBS) --target sumwise_bench sumwise_frame_writer sumwise_traceme
+	./build/bench/bench/sumwise_bench build/release/shell/sumwise build/bench/bench/sumwise_frame_writer build/bench/terminal.md
+	cmake --build --preset bench -j $(JOBS) --target sumwise_window_bench sumwise_sdl_floor
+	./build/bench/bench/sumwise_window_bench build/release/shell/sumwise-window build/bench/bench/sumwise_sdl_floor \
+	  build/bench/window.md
 	$(MAKE) --no-print-directory bench-web
 	$(MAKE) --no-print-directory bench-link
 
@@ -95,12 +96,16 @@ bench-link: deb build
 	./build/bench/bench/sumwise_link_bench build/release/shell/sumwise build/bench/deb-root/usr/games/sumwise \
 	  build/bench/linking.md
 
-# The browser edition beside the terminal edition; the table also goes to
+# The browser edition beside a floor page; the table also goes to
 # build/bench/web.md.
 bench-web: web
 	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
 	  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-	node bench/web.mjs build/web/sumwise.html build/release/shell/sumwise build/bench/results.md build/bench/web.md
+	node bench/web.mjs build/web/sumwise.html build/release/shell/sumwise build/bench/terminal.md build/bench/web.md
+
+# The README's performance tables from the last `make bench`.
+bench-readme:
+	bench/readme-tables README.md build/bench
 
 screenshots: build docs-deps
 	tools/screenshots.sh build/release/shell/sumwise docs

@@ -1,7 +1,9 @@
 // What the benchmarks measure with: screen pictures, waiting for output to
-// settle while noting when its last byte came, and the fewest bytes that
-// could have turned one picture into the next.
+// settle while noting when its last byte came, spreads, and a process's own
+// peak memory.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
@@ -37,45 +39,33 @@ struct Settled {
   std::size_t bytes = 0;        // bytes received since the wait began
 };
 
-enum class Waiting { sleep, spin };
-
-// Pumps until `ready` holds and nothing more has come for `quiet`.  With
-// `need_output`, at least one byte must have come first: a key's own output,
-// not the state before it.  The last byte's time is taken as the output's
-// end, so the quiet window itself is not part of what is measured.  Timed
-// figures spin, so that the measuring side adds no wake-up of its own.
+// Takes in output until `ready` holds and nothing more has come for `quiet`,
+// blocked in poll() between arrivals.  With `need_output`, at least one byte
+// must have come first: a key's own output, not the state before it.  The
+// last byte's time is taken as the output's end, so the quiet window itself
+// is not part of what is measured.
 Settled settle(PtyHarness& pty, Clock::time_point since, const std::function<bool()>& ready,
-               std::chrono::milliseconds quiet, std::chrono::milliseconds timeout, bool need_output,
-               Waiting waiting = Waiting::sleep);
+               std::chrono::milliseconds quiet, std::chrono::milliseconds timeout, bool need_output);
 
-// A floor for the bytes any writer needs to turn `before` into `after`:
-// no encoder can do with fewer.  Counted so:
-//  - a cell has changed when its character or its colours differ;
-//  - the changed cells are written row by row, left to right; a character
-//    costs its UTF-8 bytes, or one byte where the line-drawing set has it
-//    (the switches to that set and back cost nothing here);
-//  - a run of like cells (unchanged ones between included) costs the least
-//    of writing them all, one and REP, or, for blanks, ECH, or EL when the
-//    run reaches the row's end; the cursor is taken to be past the run;
-//  - moving to the next changed cell is free when the cursor is already
-//    there; otherwise it costs the shortest of CUP (CSI row;col H), the
-//    moves along a row (CR, backspaces, CHA, CUF/CUB), those down or up a
-//    column (VPA, line feeds, CUU/CUD) followed by one along the row, and,
-//    on the same row, rewriting the unchanged cells in between;
-//  - a colour change costs one SGR holding only what changes (3x/9x for the
-//    foreground, 4x for the background, 5/25 for blink); the first cell
-//    written finds the pen as it needs it;
-//  - a visible cursor that must end elsewhere costs one more such move, and
-//    showing or hiding it costs CSI ?25h/l.
-// No attribute reset at the end is counted: nothing needs one.
-std::size_t lower_bound_bytes(const Picture& before, const Picture& after);
-
-// Median, 90th and 99th percentile (nearest rank) of a sample, in its units.
+// Median and quartiles (nearest rank) of a sample, in its units, and the
+// 90th and 99th percentiles for the tails.
 struct Spread {
-  double median = 0, p90 = 0, p99 = 0;
+  double median = 0, p25 = 0, p75 = 0, p90 = 0, p99 = 0;
   std::size_t n = 0;
 };
 Spread spread(std::vector<double> sample);
+
+// Ends a child of ours with `sig` and reads its own peak resident memory
+// (VmHWM, KiB) as it exits: the child is held with ptrace at its exit, while
+// its memory is still its own, then let go; the caller reaps it.  Unlike
+// wait4's ru_maxrss this never counts the memory of the parent it was
+// forked from.  -1 if the child ended some other way.
+long peak_memory_at_exit(pid_t pid, int sig, std::chrono::milliseconds timeout = 5s);
+
+// The system calls a child makes from its exec until its first write (to
+// any descriptor), which is let go on; -1 if it ended first.  The child must
+// be stopped at its exec, traced by us: bench/traceme.cpp starts a program so.
+long syscalls_before_first_write(pid_t pid);
 
 // Prints the results table, and keeps it in the file when one is named.
 void publish(const std::string& table, const std::string& path);

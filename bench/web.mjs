@@ -1,8 +1,9 @@
-// The browser edition measured beside the terminal edition: the page's size
-// (raw and gzipped), the time from opening it to its first full frame, and
-// the time from a key to the frame it changes, in headless Chromium.  The
-// terminal edition's start-up and key figures come from the table that
-// sumwise_bench wrote in the same `make bench`; its size is measured here.
+// The browser edition measured in headless Chromium: the page's size (raw
+// and gzipped) beside the terminal binary's, the time from opening it to its
+// first painted frame beside a floor page that paints an opaque frame of the
+// same size at once (opened in turns with it), and the time from a key to
+// the painted frame it changes.  The terminal edition's figures beside them
+// come from the table sumwise_bench wrote in the same `make bench`.
 //
 //   node bench/web.mjs PAGE TERMINAL_BINARY TERMINAL_RESULTS.md OUT.md
 import { execFileSync } from 'node:child_process';
@@ -19,15 +20,17 @@ if (!outPath) {
   console.error('usage: node bench/web.mjs PAGE TERMINAL_BINARY TERMINAL_RESULTS.md OUT.md');
   process.exit(2);
 }
-const STARTS = 20;
+const STARTS = 40;
 const KEYS = 300;
 
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
-const ms = (v) => `${v.toFixed(3)} ms`;
 function quantile(values, q) {
   const s = [...values].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+  return s[Math.min(s.length - 1, Math.max(0, Math.ceil(q * s.length) - 1))];
 }
+// "1.23 ms (1.10–1.40)": the median and its p25–p75 spread.
+const spread = (v, places = 1) =>
+  `${quantile(v, 0.5).toFixed(places)} ms (${quantile(v, 0.25).toFixed(places)}–${quantile(v, 0.75).toFixed(places)})`;
 
 // A row of the terminal edition's table, by the start of its figure's name.
 function terminalFigure(prefix) {
@@ -50,48 +53,69 @@ const binary = readFileSync(stripped);
 const binaryGz = zlib.gzipSync(binary, { level: 9 }).length;
 
 const browser = await launch();
+const browserVersion = browser.version();
 const url = pathToFileURL(path.resolve(pagePath)).href;
 
-// Opening to the first full frame: the page marks its first paint of the
-// canvas; the mark's time counts from the start of the navigation.  The
-// floor is a page that paints a full frame from a script at once, opened
-// the same way in turns with it.
+// When a canvas write has been painted, as an outside observer of the page
+// can tell: the first task after the animation frame that holds the write.
+// The same hook goes into the page and the floor page before their scripts.
+const PAINT_HOOK = () => {
+  window.__paints = [];
+  let pending = false;
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    pending = false;
+    window.__paints.push(performance.now());
+  };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    const r = put.apply(this, arguments);
+    if (!pending) {
+      pending = true;
+      requestAnimationFrame(() => channel.port2.postMessage(0));
+    }
+    return r;
+  };
+  window.__keys = [];
+  window.addEventListener('keydown', (e) => window.__keys.push(e.timeStamp), true);
+};
+
+// The floor: a page that paints an opaque frame of the display's size from
+// its first script.
 const floorPage = path.join(tmp, 'floor.html');
-writeFileSync(floorPage, `<!doctype html><canvas id="c" width="640" height="400"></canvas><script>
-  const c = document.getElementById('c').getContext('2d');
-  c.putImageData(new ImageData(640, 400), 0, 0);
-  performance.mark('sumwise-first-frame');
-</script>`);
-async function openToFrame(address) {
+writeFileSync(floorPage, `<!doctype html><html><body style="margin:0;background:#000">
+<canvas id="c" width="640" height="400"></canvas><script>
+  const c = document.getElementById('c').getContext('2d', { alpha: false });
+  const frame = new ImageData(640, 400);
+  for (let i = 0; i < frame.data.length; i += 4) {
+    frame.data[i] = 0xaa; frame.data[i + 2] = 0xaa; frame.data[i + 3] = 0xff;
+  }
+  c.putImageData(frame, 0, 0);
+</script></body></html>`);
+
+// From the start of the navigation to the first painted frame.
+async function openToPaint(address) {
   const tab = await browser.newPage();
+  await tab.evaluateOnNewDocument(PAINT_HOOK);
   await tab.bringToFront();
   await tab.goto(address);
-  await tab.waitForFunction(() => performance.getEntriesByName('sumwise-first-frame').length > 0);
-  const t = await tab.evaluate(() => performance.getEntriesByName('sumwise-first-frame')[0].startTime);
+  await tab.waitForFunction(() => window.__paints.length > 0);
+  const t = await tab.evaluate(() => window.__paints[0]);
   await tab.close();
   return t;
 }
 const starts = [];
 const floorStarts = [];
 for (let i = 0; i < STARTS; i++) {
-  starts.push(await openToFrame(url));
-  floorStarts.push(await openToFrame(pathToFileURL(floorPage).href));
+  starts.push(await openToPaint(url));
+  floorStarts.push(await openToPaint(pathToFileURL(floorPage).href));
 }
 
-// Key to frame: from the keydown's time stamp to the paint of the frame it
-// changed, Down and Up on the title menu, timed inside the page.
+// Key to painted frame: from the keydown's time stamp to the paint of the
+// frame it changed, Down and Up on the title menu.
 const tab = await browser.newPage();
+await tab.evaluateOnNewDocument(PAINT_HOOK);
 await tab.bringToFront();
-await tab.evaluateOnNewDocument(() => {
-  window.__keys = [];
-  window.__paints = [];
-  window.addEventListener('keydown', (e) => window.__keys.push(e.timeStamp), true);
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function () {
-    window.__paints.push(performance.now());
-    return put.apply(this, arguments);
-  };
-});
 await tab.goto(url);
 await tab.waitForFunction(() => window.__paints.length > 0);
 const latencies = [];
@@ -107,29 +131,37 @@ rmSync(tmp, { recursive: true });
 const startMedian = quantile(starts, 0.5);
 const floorMedian = quantile(floorStarts, 0.5);
 const keyMedian = quantile(latencies, 0.5);
-const keyP99 = quantile(latencies, 0.99);
 const terminal = (prefix) => {
   const f = terminalFigure(prefix);
   return f ? `${f} (terminal edition)` : null;
 };
-const termStart = terminal('Start-up to first full screen');
-const termKey = terminal('Key to screen, title menu Down/Up, median');
-const termP99 = terminal('Key to screen, title menu Down/Up, p99');
+const termStart = terminal('Start-up to the first full screen');
+const termKey = terminal('Key to screen, title menu Down/Up');
 const ratio = (a, b) => (Number.isFinite(b) && b > 0 ? (a / b).toFixed(2) : '—');
+const verdict = (ok) => (ok ? 'yes' : '**no**');
+const noFigure = '(terminal edition: no figure; run make bench)';
 
 const rows = [
-  ['Size, raw', kib(page.length), `${kib(binary.length)} (terminal edition, stripped)`, ratio(page.length, binary.length)],
-  ['Size, gzipped', kib(pageGz), `${kib(binaryGz)} (terminal edition, stripped)`, ratio(pageGz, binaryGz)],
-  [`Opening to first full frame, median of ${STARTS}`, ms(startMedian), termStart ?? '(terminal edition: no figure; run make bench)',
-    ratio(startMedian, number(termStart))],
-  [`Opening to first full frame, median of ${STARTS}`, ms(startMedian), `${ms(floorMedian)} (floor: a page that paints at once)`,
-    ratio(startMedian, floorMedian)],
-  [`Key to frame, title menu Down/Up, median of ${KEYS}`, ms(keyMedian), termKey ?? '(terminal edition: no figure; run make bench)',
-    ratio(keyMedian, number(termKey))],
-  [`Key to frame, title menu Down/Up, p99`, ms(keyP99), termP99 ?? '(terminal edition: no figure; run make bench)',
-    ratio(keyP99, number(termP99))],
+  ['Size, raw', kib(page.length), `${kib(binary.length)} (terminal edition, stripped)`,
+    ratio(page.length, binary.length), '(for comparison)', '—'],
+  ['Size, gzipped', kib(pageGz), `${kib(binaryGz)} (terminal edition, stripped)`, ratio(pageGz, binaryGz),
+    '(for comparison)', '—'],
+  [`Opening to the first painted frame, ${STARTS} runs`, spread(starts),
+    `${spread(floorStarts)} (floor: a page that paints an opaque frame at once)`, ratio(startMedian, floorMedian),
+    '≤ 1.3 × floor', verdict(startMedian <= 1.3 * floorMedian)],
+  [`Opening to the first painted frame, ${STARTS} runs`, spread(starts), termStart ?? noFigure,
+    ratio(startMedian, number(termStart)), '(for comparison)', '—'],
+  [`Key to painted frame, title menu Down/Up, ${KEYS} keys`, spread(latencies, 2), termKey ?? noFigure,
+    ratio(keyMedian, number(termKey)), '(for comparison)', '—'],
 ];
-const table = '| Figure | browser page | peer | ratio |\n|---|---|---|---|\n' +
-  rows.map((r) => `| ${r.join(' | ')} |`).join('\n') + '\n';
+const date = new Date().toISOString().slice(0, 16).replace('T', ' ');
+const table = `Browser edition, ${date} UTC, headless Chromium ${await browserVersion}; times are medians with their ` +
+  'p25–p75 spread.\n\n' +
+  '| Figure | browser page | beside it | ratio | goal | met? |\n|---|---|---|---|---|---|\n' +
+  rows.map((r) => `| ${r.join(' | ')} |`).join('\n') + '\n\n' +
+  '- A frame counts as painted at the first task after the animation frame that holds its canvas write ' +
+  '(a requestAnimationFrame, then a message), timed inside the page from the start of the navigation; the ' +
+  'same hook goes into the page and the floor page. The key figure runs from the keydown event to the paint ' +
+  'of the frame it changed, at the browser\'s 0.1 ms timer resolution.\n';
 process.stdout.write(table);
 writeFileSync(outPath, table);

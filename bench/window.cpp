@@ -1,9 +1,10 @@
-// sumwise_window_bench: the window edition measured on an Xvfb beside the
-// terminal edition in a pseudo-terminal, in the same run and in turns, so
-// that the shared machine's noise falls on both.  Figures are ratios beside
-// the peer or beside the floor of what a figure can be; none is a verdict.
+// sumwise_window_bench: the window edition measured on an Xvfb beside a
+// minimal SDL program that opens a window like it and shows one frame (its
+// floor), in the same run and in turns, so that the shared machine's noise
+// falls on both.  The window edition runs with SDL's default audio driver,
+// as a user's would.  Figures are ratios beside the floor; none is a verdict.
 //
-//   sumwise_window_bench SUMWISE_WINDOW SUMWISE [RESULTS.md]
+//   sumwise_window_bench SUMWISE_WINDOW SDL_FLOOR [RESULTS.md]
 #include "platform/window/window.h"
 
 #include <signal.h>
@@ -28,7 +29,7 @@ namespace {
 
 using testing::Xvfb;
 
-constexpr int STARTS = 15;
+constexpr int STARTS = 40;
 constexpr auto IDLE = 10s;
 const std::string NAME = "S   U   M   W   I   S   E !";
 
@@ -85,7 +86,7 @@ struct WindowRun {
 };
 
 std::vector<std::string> window_env(const Xvfb& x) {
-  return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+  return {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11"};
 }
 
 // The title's name row, read off the window at its starting scale of 2.
@@ -101,51 +102,45 @@ bool window_shows_title(const Xvfb& x, ::Window w) {
   return true;
 }
 
-// Start-up to the title's first frame, and the process's peak memory.
+// Start-up to the first frame, and the process's own peak memory.
 struct Start {
   double ms = 0;
-  double rss_kib = 0;
+  double kib = 0;
 };
 
-rusage end_window(pid_t pid) {
-  kill(pid, SIGTERM);
-  int status = 0;
-  rusage ru{};
-  wait4(pid, &status, 0, &ru);
-  return ru;
+// Ends it with SIGTERM: its peak memory, or -1 when it did not end there
+// (it had died already, or would not stop).
+long end_window(pid_t pid) {
+  const long kib = peak_memory_at_exit(pid, SIGTERM);
+  testing::wait_exit(pid, testing::Millis{5000});
+  return kib;
 }
 
-Start start_window(const Xvfb& x, const std::string& program) {
+// The floor's frame: its name band all opaque magenta.
+bool floor_shown(const Xvfb& x, ::Window w) {
+  const auto band = testing::capture(x.x(), w, 0, 7 * 16 * 2, platform::graphics::WIDTH * 2, 16 * 2);
+  if (!band) return false;
+  for (const std::uint32_t p : band->pixels)
+    if (p != 0xFFAA00AA) return false;
+  return true;
+}
+
+// From fork and exec until the window shows its frame, looked at every
+// millisecond (a sleep between looks; not a spin).
+Start start(const Xvfb& x, const std::string& program, const std::string& title,
+            bool (*shown)(const Xvfb&, ::Window)) {
   const auto t0 = Clock::now();
   const pid_t pid = testing::spawn({program}, window_env(x));
   if (pid < 0) fail("cannot start " + program);
-  const auto w = testing::find_window(x.x(), platform::window::Window::TITLE, 10s, 1ms);
-  if (!w) fail("no window");
-  while (!window_shows_title(x, *w)) {
-    if (ms_since(t0) > 10'000) fail("the window never showed the title");
+  const auto w = testing::find_window(x.x(), title, 10s, 1ms);
+  if (!w) fail("no window for " + program);
+  while (!shown(x, *w)) {
+    if (ms_since(t0) > 10'000) fail(program + " never showed its frame");
     std::this_thread::sleep_for(1ms);
   }
   Start s{ms_since(t0), 0};
-  s.rss_kib = static_cast<double>(end_window(pid).ru_maxrss);
-  return s;
-}
-
-bool pty_shows_title(const PtyHarness& pty) { return pty.text(8).find(NAME) != std::string::npos; }
-
-Start start_terminal(const std::string& program) {
-  const auto t0 = Clock::now();
-  PtyHarness pty(program, {});
-  if (!pty.wait_until([&] { return pty_shows_title(pty); })) fail("sumwise never showed the title");
-  Start s{ms_since(t0), 0};
-  pty.signal(SIGTERM);
-  if (!pty.wait_exit(3s)) fail("sumwise would not end");
-  s.rss_kib = static_cast<double>(pty.usage()->ru_maxrss);
-  return s;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  s.kib = static_cast<double>(end_window(pid));
+  return s;  // kib < 0: it did not end as asked
 }
 
 void type(const Xvfb& x, const std::vector<std::string>& keys) {
@@ -170,19 +165,41 @@ void wait_window(const Xvfb& x, ::Window w, Ready ready, const char* what) {
   }
 }
 
-int run(const std::string& window_program, const std::string& terminal_program, const std::string& results) {
+std::string with_spread(const Spread& s, int places, const std::string& unit, double scale = 1) {
+  return fixed(s.median / scale, places) + unit + " (" + fixed(s.p25 / scale, places) + "–" +
+         fixed(s.p75 / scale, places) + ")";
+}
+
+int run(const std::string& window_program, const std::string& floor_program, const std::string& results) {
   Xvfb x;
   if (x.display().empty()) fail("Xvfb did not start");
+  std::string load = "unknown";
+  if (std::ifstream f("/proc/loadavg"); f) f >> load;
 
-  std::cerr << "start-up: " << STARTS << " runs each of sumwise-window and sumwise, in turns\n";
-  std::vector<double> w_ms, w_rss, t_ms, t_rss;
+  std::cerr << "start-up: " << STARTS << " runs each of sumwise-window and the SDL floor, in turns\n";
+  std::vector<double> w_ms, w_kib, f_ms, f_kib;
+  int w_lost = 0, f_lost = 0;  // runs that had ended before SIGTERM came, or would not end
   for (int i = 0; i < STARTS; ++i) {
-    const Start w = start_window(x, window_program);
-    const Start t = start_terminal(terminal_program);
-    w_ms.push_back(w.ms), w_rss.push_back(w.rss_kib), t_ms.push_back(t.ms), t_rss.push_back(t.rss_kib);
+    const Start w = start(x, window_program, platform::window::Window::TITLE, window_shows_title);
+    const Start f = start(x, floor_program, "SUMWISE floor", floor_shown);
+    w_ms.push_back(w.ms), f_ms.push_back(f.ms);
+    for (const auto& [start, kib, lost] : {std::tie(w, w_kib, w_lost), std::tie(f, f_kib, f_lost)}) {
+      if (start.kib >= 0)
+        kib.push_back(start.kib);
+      else
+        ++lost;
+    }
   }
 
-  std::cerr << "idle: " << IDLE.count() << " s at each of the title, a number field and a drill\n";
+  std::cerr << "idle: " << IDLE.count()
+            << " s at each of the title, a number field and a drill, and the floor\n";
+  const pid_t floor_pid = testing::spawn({floor_program}, window_env(x));
+  const auto floor_win = testing::find_window(x.x(), "SUMWISE floor", 10s);
+  if (!floor_win) fail("no floor window");
+  std::this_thread::sleep_for(500ms);
+  const Rate f_idle = idle_rate(floor_pid, IDLE);
+  end_window(floor_pid);
+
   const pid_t pid = testing::spawn({window_program}, window_env(x));
   const auto win = testing::find_window(x.x(), platform::window::Window::TITLE, 10s);
   if (!win) fail("no window");
@@ -190,24 +207,15 @@ int run(const std::string& window_program, const std::string& terminal_program, 
       x, *win, [](const platform::Cells& c) { return testing::cells_text(c, 8, 30, 56) == NAME; },
       "the title");
   const Rate w_title = idle_rate(pid, IDLE);
-  // Level 4's number field has a cursor that shows (white on magenta).
+  // Level 4's number field has a blinking cursor (white on magenta), as
+  // has a drill's entry (light grey on blue).
   type(x, {"Return", "4", "Return"});
   std::this_thread::sleep_for(500ms);
   const Rate w_field = idle_rate(pid, IDLE);
-  // The drills' own entry is blue on blue: its cursor shows nothing.
   type(x, {"Escape", "1", "Return"});
   wait_window(
       x, *win, [](const platform::Cells& c) { return testing::drill_on_display(c) != nullptr; }, "a drill");
   const Rate w_drill = idle_rate(pid, IDLE);
-
-  PtyHarness pty(terminal_program, {});
-  if (!pty.wait_until([&] { return pty_shows_title(pty); })) fail("sumwise never showed the title");
-  const Rate t_title = idle_rate(pty.pid(), IDLE);
-  pty.send("\r");
-  pty.wait_until([&] { return pty.text(16).find("Beginner") != std::string::npos; });
-  pty.send("\r");
-  pty.wait_until([&] { return pty.text(22).find("SCORE:") != std::string::npos; });
-  const Rate t_drill = idle_rate(pty.pid(), IDLE);
 
   // The pause after a right answer (1.5 s): answered, then measured for 1.2 s.
   const platform::Cells drill = window_cells(x, *win);
@@ -219,40 +227,68 @@ int run(const std::string& window_program, const std::string& terminal_program, 
   keys.emplace_back("Return");
   type(x, keys);
   const Rate w_pause = idle_rate(pid, 1200ms);
-  end_window(pid);
+  const long w_session_kib = end_window(pid);
 
   struct Row {
-    std::string figure, ours, peer, ratio;
+    std::string figure, ours, floor, ratio, goal, met;
   };
-  const auto ratio = [](double ours, double peer) { return peer > 0 ? fixed(ours / peer, 2) : "-"; };
+  const auto ratio = [](double ours, double floor) { return floor > 0 ? fixed(ours / floor, 2) : "—"; };
+  const auto verdict = [](bool ok) { return std::string(ok ? "yes" : "**no**"); };
+  const Spread ws = spread(w_ms), fs = spread(f_ms), wk = spread(w_kib), fk = spread(f_kib);
+  const double blink_floor = 1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count());
+  const auto per_s = [](double v) { return fixed(v, 2) + " /s"; };
+  const auto cpu = [](double v) { return fixed(v, 3) + " ms/s"; };
   std::vector<Row> rows{
-      {"Start-up to the title's first frame, median of " + std::to_string(STARTS),
-       fixed(median(w_ms), 1) + " ms", fixed(median(t_ms), 1) + " ms (sumwise in a pty)",
-       ratio(median(w_ms), median(t_ms))},
-      {"Peak memory (ru_maxrss), median", fixed(median(w_rss) / 1024, 1) + " MiB",
-       fixed(median(t_rss) / 1024, 1) + " MiB (sumwise in a pty)", ratio(median(w_rss), median(t_rss))},
-      {"CPU idle on the title (nothing blinks)", fixed(w_title.cpu_ms_per_s, 3) + " ms/s",
-       fixed(t_title.cpu_ms_per_s, 3) + " ms/s (sumwise)", ratio(w_title.cpu_ms_per_s, t_title.cpu_ms_per_s)},
-      {"Wake-ups idle on the title", fixed(w_title.wakes_per_s, 2) + " /s", "0 /s (floor)", "-"},
-      {"CPU idle in a drill (its entry shows no cursor)", fixed(w_drill.cpu_ms_per_s, 3) + " ms/s",
-       fixed(t_drill.cpu_ms_per_s, 3) + " ms/s (sumwise)", ratio(w_drill.cpu_ms_per_s, t_drill.cpu_ms_per_s)},
-      {"Wake-ups idle in a drill", fixed(w_drill.wakes_per_s, 2) + " /s", "0 /s (floor)", "-"},
-      {"CPU idle in level 4's number field (the cursor blinks)", fixed(w_field.cpu_ms_per_s, 3) + " ms/s", "",
-       ""},
-      {"Wake-ups idle in that field", fixed(w_field.wakes_per_s, 2) + " /s",
-       fixed(1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count()), 2) +
-           " /s (floor: one a blink tick)",
-       ratio(w_field.wakes_per_s, 1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count()))},
-      {"CPU during the pause after a right answer", fixed(w_pause.cpu_ms_per_s, 3) + " ms/s", "", ""},
-      {"Wake-ups during that pause", fixed(w_pause.wakes_per_s, 2) + " /s", "", ""},
+      {"Start-up to the first frame, " + std::to_string(STARTS) + " runs", with_spread(ws, 1, " ms"),
+       with_spread(fs, 1, " ms") + " (SDL floor)", ratio(ws.median, fs.median), "≤ 1.1 × floor",
+       verdict(ws.median <= 1.1 * fs.median)},
+      {"Peak memory (own VmHWM at exit) after start-up", with_spread(wk, 1, " MiB", 1024),
+       with_spread(fk, 1, " MiB", 1024) + " (SDL floor)", ratio(wk.median, fk.median), "(for comparison)",
+       "—"},
+      {"Peak memory after a drill", fixed(static_cast<double>(w_session_kib) / 1024, 1) + " MiB",
+       with_spread(wk, 1, " MiB", 1024) + " (after start-up)",
+       ratio(static_cast<double>(w_session_kib), wk.median), "(for comparison)", "—"},
+      {"Wake-ups idle on the title (nothing blinks)", per_s(w_title.wakes_per_s),
+       per_s(f_idle.wakes_per_s) + " (SDL floor)", "—", "0", verdict(w_title.wakes_per_s == 0)},
+      {"Wake-ups idle in a drill (the entry's cursor blinks)", per_s(w_drill.wakes_per_s),
+       per_s(blink_floor) + " (one a blink tick)", ratio(w_drill.wakes_per_s, blink_floor),
+       "(for comparison)", "—"},
+      {"Wake-ups idle in level 4's number field (the cursor blinks)", per_s(w_field.wakes_per_s),
+       per_s(blink_floor) + " (one a blink tick)", ratio(w_field.wakes_per_s, blink_floor),
+       "(for comparison)", "—"},
+      {"Wake-ups during the pause after a right answer", per_s(w_pause.wakes_per_s), "", "",
+       "(for comparison)", "—"},
+      {"CPU idle on the title", cpu(w_title.cpu_ms_per_s), cpu(f_idle.cpu_ms_per_s) + " (SDL floor)", "—",
+       "(for comparison)", "—"},
+      {"CPU idle in a drill", cpu(w_drill.cpu_ms_per_s), cpu(f_idle.cpu_ms_per_s) + " (SDL floor)", "—",
+       "(for comparison)", "—"},
+      {"CPU idle in the number field", cpu(w_field.cpu_ms_per_s), "", "", "(for comparison)", "—"},
   };
+  const std::time_t now = std::time(nullptr);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
   std::ostringstream out;
-  out << "| Figure | sumwise-window | beside | ratio |\n|---|---|---|---|\n";
+  out << "Window edition, " << date
+      << ", on an Xvfb at 1280 × 800 (scale 2), SDL's default audio driver; load "
+      << "average " << load << " before it began. Times are medians with their p25–p75 spread.\n\n";
+  out << "| Figure | sumwise-window | beside it | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
   for (const Row& r : rows)
-    out << "| " << r.figure << " | " << r.ours << " | " << r.peer << " | " << r.ratio << " |\n";
-  out << "\nOn an Xvfb at 1280 x 800 (scale 2); wake-ups are voluntary context switches of every thread, CPU "
-         "from /proc's schedstat; start-up runs from fork and exec until the title's name is on the screen. "
-         "A blink tick costs two wake-ups: the "
+    out << "| " << r.figure << " | " << r.ours << " | " << r.floor << " | " << r.ratio << " | " << r.goal
+        << " | " << r.met << " |\n";
+  if (w_lost + f_lost > 0)
+    out << "\n- Runs that had already ended when SIGTERM came, or would not end on it: " << w_lost << " of "
+        << STARTS << " of sumwise-window, " << f_lost << " of the floor.";
+  out << "\n- Start-up runs from fork and exec until the window shows its first frame whole (the title's "
+         "name, "
+         "read off the window; the floor's opaque frame), looked at every millisecond. The floor is a "
+         "minimal "
+         "SDL2 program with the same hints and window size that scales one opaque frame into the window's "
+         "surface and then waits for events.\n"
+         "- Peak memory is each program's own VmHWM, read from /proc while it is held at its exit with "
+         "ptrace.\n"
+         "- Wake-ups are voluntary context switches of every thread, CPU time from /proc's schedstat, over "
+      << IDLE.count()
+      << " s of waiting for a key (1.2 s of the pause). A blink tick costs two wake-ups: the "
          "program's own, and its wait for the X server to take the changed pixels.\n";
   publish(out.str(), results);
   return 0;
@@ -263,7 +299,7 @@ int run(const std::string& window_program, const std::string& terminal_program, 
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: " << argv[0] << " SUMWISE_WINDOW SUMWISE [RESULTS.md]\n";
+    std::cerr << "usage: " << argv[0] << " SUMWISE_WINDOW SDL_FLOOR [RESULTS.md]\n";
     return 2;
   }
   try {

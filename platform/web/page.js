@@ -251,3 +251,15 @@ var sumwisePage = (function () {
   };
 })();
 window.sumwise = { toneGraph: sumwisePage.toneGraph };
+
+// The embedded WebAssembly decoded by the browser's own base64 decoder where
+// it has one, and compiled at once: decoding it in script held the first
+// frame up.  (wasmBinaryFile, getBinary and abort are the loader's own, in
+// scope when it calls this.)
+Module['instantiateWasm'] = function (imports, receive) {
+  const base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
+  const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64) : getBinary(wasmBinaryFile);
+  WebAssembly.instantiate(bytes, imports)
+    .then(function (result) { receive(result.instance, result.module); }, abort);
+  return {};
+};

@@ -1,0 +1,204 @@
+#include "bench/measure.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/reference.h"
+
+namespace sumwise::bench {
+namespace {
+
+// This test program, run again with SUMWISE_TOUCH_MIB set, is a child of
+// known size: it touches that many MiB, gives them back (so that only the
+// high-water mark still shows them), says so on fd 3 and waits to be ended.
+const bool child_of_known_size = [] {
+  const char* mib = std::getenv("SUMWISE_TOUCH_MIB");
+  if (mib == nullptr) return false;
+  const std::size_t n = std::strtoul(mib, nullptr, 10) << 20;
+  void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) _exit(3);
+  std::memset(p, 1, n);
+  munmap(p, n);
+  if (write(3, "r", 1) != 1) _exit(4);
+  for (;;) pause();
+}();
+
+// Run again with SUMWISE_GETPIDS set, it makes that many system calls of
+// its own, then writes one byte and waits to be ended.
+const bool child_of_known_calls = [] {
+  const char* n = std::getenv("SUMWISE_GETPIDS");
+  if (n == nullptr) return false;
+  for (long i = std::strtol(n, nullptr, 10); i > 0; --i) syscall(SYS_getpid);
+  if (write(1, "x", 1) != 1) _exit(4);
+  for (;;) pause();
+}();
+
+pid_t spawn_touching(int mib, int ready_fd) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(ready_fd, 3);
+    setenv("SUMWISE_TOUCH_MIB", std::to_string(mib).c_str(), 1);
+    execl("/proc/self/exe", "measure_test", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST(PeakMemory, IsTheChildsOwnHighWaterMarkNotItsParents) {
+  // A parent far larger than its child: wait4's ru_maxrss would count it.
+  constexpr std::size_t PARENT_MIB = 320;
+  std::vector<char> parent(PARENT_MIB << 20);
+  std::memset(parent.data(), 1, parent.size());
+  constexpr int CHILD_MIB = 96;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = spawn_touching(CHILD_MIB, ready[1]);
+  ASSERT_GT(pid, 0);
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1) << "the child did not start";
+  close(ready[0]);
+
+  const long kib = peak_memory_at_exit(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the signal was not passed on";
+  // The memory it gave back still counts; the parent's does not.
+  EXPECT_GE(kib, CHILD_MIB * 1024L);
+  EXPECT_LT(kib, (CHILD_MIB + 64) * 1024L);
+}
+
+// The child's calls before its first write, counted from its exec.
+long calls_of_child_making(int getpids) {
+  int out[2];
+  if (pipe(out) != 0) return -2;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    setenv("SUMWISE_GETPIDS", std::to_string(getpids).c_str(), 1);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execl("/proc/self/exe", "measure_test", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  const long n = syscalls_before_first_write(pid);
+  char c = 0;
+  const bool wrote = read(out[0], &c, 1) == 1 && c == 'x';
+  close(out[0]);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return wrote ? n : -3;
+}
+
+TEST(SystemCalls, CountsEachCallOnceUpToTheFirstWriteAndLetsTheWriteThrough) {
+  const long none = calls_of_child_making(0);
+  ASSERT_GT(none, 0) << "the write was not let through, or no call was counted";
+  EXPECT_EQ(calls_of_child_making(40) - none, 40);
+}
+
+// ---------------------------------------------------------------- reference encoding
+
+struct Change {
+  const char* name;
+  std::string base;     // what the screen shows before, as bytes from a fresh terminal
+  std::string careful;  // a careful writer's bytes for the change
+};
+
+// Each change with a short encoding a careful writer would find; the
+// reference must find one no longer.
+const std::vector<Change> CHANGES = {
+    {"one cell, the cursor far away", "\x1b[2;3H", "\x1b[20;70Hx"},
+    {"one cell just ahead on the cursor's row", "\x1b[5;10Hab", "\x1b[Cd"},
+    {"a long run of one character (REP)", "\x1b[3;1H", "\x1b[31m=\x1b[59b"},
+    {"blanks to the row's end (EL)", "\x1b[4;1H" + std::string(70, '#') + "\x1b[4;11H", "\x1b[K"},
+    {"blanks inside a row (ECH), text after them", "\x1b[6;1H" + std::string(60, '#') + "\x1b[6;5H",
+     "\x1b[40X\x1b[47Gok"},
+    {"the end of one row and the start of the next (the wrap)", "\x1b[7;79H..\x1b[8;1H..\x1b[7;79H", "abcd"},
+    {"a box row through the line-drawing set", "\x1b[9;10H", "\x1b(0lqqqqqqqqk"},
+    {"text after a box row leaves the set first", "\x1b[9;10H", "\x1b(0lqqqqqqqqk\x1b(B!"},
+    {"a colour change inside a row", "\x1b[11;1H", "ab\x1b[44mcd\x1b[49mef"},
+    {"the cursor hidden", "\x1b[12;1H", "\x1b[?25l"},
+    {"a blinking cell", "\x1b[13;1H", "\x1b[5mb"},
+};
+
+TEST(ReferenceEncoding, ReplaysToTheScreenAndIsNoLongerThanACarefulWriters) {
+  for (const Change& c : CHANGES) {
+    SCOPED_TRACE(c.name);
+    const Picture before = replay(WRITER_PATH, c.base);
+    const Picture after = replay(WRITER_PATH, c.base + c.careful);
+    ASSERT_FALSE(difference(before, after).empty()) << "the fixture changes nothing";
+    const std::string ref = reference_encoding(before, after, state_after(c.base, before.cursor, 80));
+    EXPECT_EQ(difference(replay(WRITER_PATH, c.base + ref), after), "");
+    EXPECT_TRUE(keeps_line_drawing_rule(ref));
+    EXPECT_LE(ref.size(), c.careful.size());
+  }
+}
+
+TEST(ReferenceEncoding, KnowsThePenAndSetTheOutputLeft) {
+  const std::string out = "\x1b[31;44mA\x1b(0q\x1b[5m\x1b[25;39m";
+  const TermState s = state_after(out, {1, 3, true, 1}, 80);
+  ASSERT_TRUE(s.pen.has_value());
+  EXPECT_EQ(*s.pen, (Pen{0, 44, false, false}));
+  EXPECT_EQ(s.line_drawing, true);
+  EXPECT_EQ(state_after("\x1b[38;5;3m", {1, 1, true, 1}, 80).pen, std::nullopt)
+      << "a colour it cannot follow";
+}
+
+TEST(ReferenceEncoding, LineDrawingRule) {
+  EXPECT_TRUE(keeps_line_drawing_rule("ab\x1b(0lqk\x1b[2;3Hx\x1b(B 1"));
+  EXPECT_FALSE(keeps_line_drawing_rule("\x1b(0lq k\x1b(B"));
+  EXPECT_FALSE(keeps_line_drawing_rule("\x1b(0q1\x1b(B"));
+  EXPECT_FALSE(keeps_line_drawing_rule("x x", true)) << "the set already in use";
+}
+
+// The program's own screens, step by step: the reference replays to each,
+// keeps the set's rule, and is no longer than the program's bytes wherever
+// those keep the rule too.
+TEST(ReferenceEncoding, OnTheProgramsOwnScreens) {
+  PtyHarness pty(SUMWISE_PATH, {});
+  const auto quiet = [&] {
+    settle(
+        pty, Clock::now(), [] { return true; }, 200ms, 10s, true);
+  };
+  quiet();
+  const std::vector<std::pair<const char*, std::string>> keys = {
+      {"Down", "\x1bOB"},    {"Down", "\x1bOB"},
+      {"Up", "\x1bOA"},      {"Enter: the level window", "\r"},
+      {"Down", "\x1bOB"},    {"Enter: a drill", "\r"},
+      {"a digit", "7"},      {"another", "4"},
+      {"Backspace", "\x7f"}, {"Esc: the typing undone", "\x1b"}};
+  Picture prev = picture(pty);
+  for (const auto& [name, key] : keys) {
+    SCOPED_TRACE(name);
+    const std::size_t from = pty.output().size();
+    pty.send(key);
+    quiet();
+    const Picture now = picture(pty);
+    const std::string prefix = pty.output().substr(0, from);
+    const TermState state = state_after(prefix, prev.cursor, 80);
+    const bool designated = state.line_drawing.value_or(false);
+    const std::string ref = reference_encoding(prev, now, state);
+    EXPECT_EQ(difference(replay(WRITER_PATH, prefix + ref), now), "");
+    EXPECT_TRUE(keeps_line_drawing_rule(ref, designated));
+    const std::string program = pty.output().substr(from);
+    if (keeps_line_drawing_rule(program, designated)) {
+      EXPECT_LE(ref.size(), program.size()) << "the program did better: " << ::testing::PrintToString(program)
+                                            << " against " << ::testing::PrintToString(ref);
+    }
+    prev = now;
+  }
+}
+
+}  // namespace
+}  // namespace sumwise::bench
