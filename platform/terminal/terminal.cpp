@@ -401,6 +401,8 @@ int Terminal::stop_signal() const { return stop_ != 0 ? stop_ : static_cast<int>
 
 bool Terminal::stopping() const { return stop_signal() != 0; }
 
+bool Terminal::too_small() const { return layout_.rows == 0; }
+
 // ---------------------------------------------------------------- display
 
 void Terminal::refit() {
@@ -465,6 +467,8 @@ void Terminal::decode_pending() {
       suspend();
       continue;
     }
+    // While the notice hides the display, a key would act unseen.
+    if (too_small()) continue;
     if (pending_.size() < TYPEAHEAD) pending_.push_back(*key);
   }
   take_answers();
@@ -557,7 +561,8 @@ std::optional<keys::KeyCode> Terminal::read_key() {
     drain_input();
     decode_pending();
     if (stopping()) return std::nullopt;
-    if (!pending_.empty()) {
+    // Keys typed ahead while the display was seen wait for it to be seen again.
+    if (!pending_.empty() && !too_small()) {
       // The decoder judged a modified Esc, Enter or Space by what it held
       // then; a key queued behind it since also counts as waiting.
       const keys::KeyCode k = keys::as_read(pending_.front(), pending_.size() > 1 || !decoder_.empty());

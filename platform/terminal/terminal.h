@@ -75,6 +75,8 @@ class Terminal final : public Platform {
   void refit();
   void draw();
   [[nodiscard]] bool stopping() const;
+  // The window cannot hold the display: the notice is shown instead.
+  [[nodiscard]] bool too_small() const;
 
   bool open_ = false;
   bool entered_ = false;

@@ -314,10 +314,28 @@ TEST_F(Backend, TooSmallShowsANoticeAndGrowingBackRedrawsExactly) {
   const std::string before = snapshot(*pty);
   pty->resize(20, 60);
   ASSERT_TRUE(pty->wait_until([&] { return shows_notice(*pty); })) << pty->dump();
+  pty->send("xyz\x1b[A");  // unseen: they must do nothing
   pty->resize(25, 80);
   ASSERT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
   pty->send("c");  // still the same run
-  EXPECT_TRUE(wait_keys("97 98 99"));
+  EXPECT_TRUE(wait_keys("97 98 99")) << pty->dump();
+}
+
+// Keys typed while the display was seen are not lost to the notice: they
+// wait until it is seen again.
+TEST_F(Backend, KeysTypedBeforeTheNoticeWaitForTheDisplay) {
+  start_and_wait();
+  pty->send("s");
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "SLEEPING"));
+  pty->send("d");
+  pty->wait_until([] { return false; }, 200ms);  // read while the display is seen
+  pty->resize(20, 60);
+  ASSERT_TRUE(pty->wait_until([&] { return shows_notice(*pty); })) << pty->dump();
+  pty->wait_until([] { return false; }, 1700ms);  // the sleep ends meanwhile
+  EXPECT_TRUE(shows_notice(*pty)) << pty->dump();
+  pty->resize(25, 80);
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "AWAKE")) << pty->dump();
+  EXPECT_TRUE(wait_keys("115 100")) << pty->dump();
 }
 
 TEST_F(Backend, StartingTooSmallShowsTheNoticeUntilTheWindowGrows) {

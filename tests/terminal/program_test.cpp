@@ -163,15 +163,24 @@ std::string snapshot(const PtyHarness& pty) {
   return s;
 }
 
-TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactly) {
+// Keys typed while the notice hides the display do nothing: two Enters
+// would otherwise open a drill the child cannot see.
+TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactlyAndKeysTypedMeanwhileDoNothing) {
   START_TITLE();
   pty->send("\x1b[B");  // something that is not the starting state
-  pty->wait_until([] { return false; }, 200ms);
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(13, 34) == 0x5E; })) << pty->dump();
   const std::string before = snapshot(*pty);
-  pty->resize(20, 60);
+  pty->resize(20, 70);
   ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 24") != std::string::npos; }));
+  pty->send("\r\r");
+  pty->send("\x1b[B");
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
+  // Still the title screen as it was: Down now moves to the third item.
+  pty->send("\x1b[B");
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(15, 34) == 0x5E; })) << pty->dump();
+  EXPECT_NE(pty->attr(13, 34), 0x5E);
+  EXPECT_EQ(pty->text(25), title_row());
 }
 
 TEST_F(InTerminal, StartingSmallShowsTheTitleOnceLargeEnough) {
