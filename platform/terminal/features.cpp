@@ -118,6 +118,7 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
              starts_with(term, "kitty") || starts_with(term, "foot") || starts_with(term, "alacritty") ||
              starts_with(term, "vte") || starts_with(term, "gnome") || starts_with(term, "rxvt-unicode")) {
     f.cursor_shapes = CursorShapes::decscusr;
+    if (const auto reset = plain(entry, "Se")) f.cursor_style_reset = *reset;
   }
 
   // The console knows none of the queries and would print their tails.

@@ -270,14 +270,15 @@ bool Terminal::start(std::string& error) {
   open_ = true;
   refit();
   install_handlers();
+  // The cursor's style is asked before the alternate screen: a terminal
+  // that keeps one per screen has the user's on the main one.
+  if (f_.queries && f_.cursor_shapes == CursorShapes::decscusr) send("\x1bP$q q\x1b\\");
   enter();
   if (f_.queries) {
-    // Keyboard protocol, synchronized output, the cursor's own style; the
-    // device attributes, which every terminal answers, say the rest are in.
-    std::string q = "\x1b[?u\x1b[?2026$p";
-    if (f_.cursor_shapes == CursorShapes::decscusr) q += "\x1bP$q q\x1b\\";
-    q += "\x1b[c";
-    send(q);
+    // Keyboard protocol (kept per screen too, and pushed on this one) and
+    // synchronized output; the device attributes, which every terminal
+    // answers, say the rest are in.
+    send("\x1b[?u\x1b[?2026$p\x1b[c");
     queried_ = true;
   }
   return true;
@@ -326,7 +327,11 @@ std::string Terminal::leave_sequence() const {
     out += "\x1b[H\x1b[2J\x1b[" + std::to_string(layout_.term_rows) + "H";
   }
   // The cursor last: leaving the alternate screen may restore a saved one.
-  if (f_.cursor_shapes == CursorShapes::decscusr) out += "\x1b[" + std::to_string(f_.cursor_style.value_or(0)) + " q";
+  // Its style is put back only if ours replaced it: as the terminal said it
+  // was, or else as terminfo resets it (where it says nothing, not at all).
+  if (f_.cursor_shapes == CursorShapes::decscusr && style_set_) {
+    out += f_.cursor_style ? "\x1b[" + std::to_string(*f_.cursor_style) + " q" : f_.cursor_style_reset;
+  }
   if (f_.cursor_shapes == CursorShapes::linux_console) out += "\x1b[?0c";
   out += f_.cursor_show;
   return out;
@@ -344,6 +349,7 @@ void Terminal::leave() {
     if (g_out >= 0) write_all(out.data(), out.size(), stopping() ? 200 : 2000, false);
   }
   unsent_enter_ = false;
+  style_set_ = false;
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
   g_active = 0;
 }
@@ -422,6 +428,11 @@ void Terminal::present(const Cells& cells, const Cursor& cursor) {
 void Terminal::draw() {
   if (stopping() || !entered_) return;
   held_ += encode(shown_, cells_, cursor_, f_, layout_);
+  if (shown_.shape && !style_set_) {
+    // From now on the way out has a style to put back.
+    style_set_ = true;
+    arm_restore();
+  }
   flush();
 }
 

@@ -83,6 +83,7 @@ class Terminal final : public Platform {
   bool queried_ = false;
   bool kitty_pushed_ = false;
   bool unsent_enter_ = false;  // the way in waits in held_ for the next frame
+  bool style_set_ = false;     // a cursor style of ours has gone out since the way in
 
   Setting setting_;
   TerminfoEntry entry_;

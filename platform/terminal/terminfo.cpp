@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* STRINGS[] = {"cup",   "smcup", "rmcup", "civis", "cnorm", "smkx", "rmkx", "smacs",
                                    "rmacs", "acsc",  "enacs", "ech",   "el",    "rep",  "setaf", "bold",
-                                   "blink", "rev",   "Ss",
+                                   "blink", "rev",   "Ss",    "Se",
                                    // the keys' strings, for the decoder
                                    "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kich1", "kdch1", "kpp",
                                    "knp", "kent", "kcbt", "kLFT5", "kRIT5", "kHOM5", "kEND5", "kPRV5", "kNXT5",

@@ -132,6 +132,26 @@ TEST_F(InTerminal, EscLeavesWithTheScreenAsBefore) {
   expect_restored();
 }
 
+// A terminal that does not say its cursor style, and a run that never shows
+// a cursor (Ctrl-C at the title, before the end's own screen with its
+// cursor): the style is the user's throughout, so no style is ever sent.
+TEST_F(InTerminal, ACursorStyleNeverChangedIsNeverSent) {
+  PtyHarness::Options o = options();
+  o.scripted = true;
+  o.replies = {{"\x1b[c", [](const PtyHarness&) { return std::string("\x1b[?62;22c"); }}};
+  START_TITLE(o);
+  pty->send("\x03");
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGINT) << *status;
+  expect_restored();
+  const std::string& out = pty->output();
+  for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+    const std::size_t end = out.find_first_not_of("0123456789", i + 2);
+    EXPECT_NE(out.compare(end, 2, " q"), 0) << "a cursor style at byte " << i;
+  }
+}
+
 class Stops : public InTerminal, public testing::WithParamInterface<int> {};
 
 TEST_P(Stops, RestoreTheTerminalModes) {
