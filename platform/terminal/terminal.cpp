@@ -5,6 +5,7 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -95,15 +97,65 @@ void restore_from_handler() {
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
 }
 
+// Only a fault of our own code repeats by itself when the handler returns:
+// the kernel's own report of a bad access, instruction or division.  The
+// same signal sent by anyone (kill, a timer, a limit) has to be sent again.
+bool repeats_by_itself(int sig, const siginfo_t* info) {
+  if (info == nullptr || info->si_code <= 0) return false;
+  // BUS_MCEERR_AO: memory that failed somewhere, at no instruction of ours.
+  if (sig == SIGBUS) return info->si_code != BUS_MCEERR_AO;
+  return sig == SIGSEGV || sig == SIGILL || sig == SIGFPE;
+}
+
+// Sent again to this thread, blocked until the handler returns; the C
+// library's raise() may refuse a signal it keeps for itself.
+void send_again(int sig) { syscall(SYS_tgkill, getpid(), gettid(), sig); }
+
+// The C library keeps signals 32 and 33 for its threads (its first real-time
+// signal is 34) and its sigaction() refuses them; their default action still
+// ends the process.  This single-threaded program has no use for them, so
+// they are set with the kernel's own call, in the kernel's own layout (known
+// here for x86-64 and arm64; elsewhere they are left as they are).
+struct KernelAction {
+  void* handler = nullptr;
+  unsigned long flags = 0;
+  void (*restorer)() = nullptr;
+  std::uint64_t mask = 0;
+};
+constexpr unsigned long KERNEL_RESTORER = 0x04000000;  // SA_RESTORER
+constexpr int FIRST_LIBRARY_SIGNAL = 32, LAST_LIBRARY_SIGNAL = 33;
+KernelAction g_old_library[2];
+bool g_installed_library[2];
+
+bool is_library_signal(int sig) { return sig >= FIRST_LIBRARY_SIGNAL && sig <= LAST_LIBRARY_SIGNAL; }
+
+long kernel_sigaction(int sig, const KernelAction* action, KernelAction* old) {
+#if defined(__x86_64__) || defined(__aarch64__)
+  return syscall(SYS_rt_sigaction, sig, action, old, sizeof(std::uint64_t));
+#else
+  (void)sig, (void)action, (void)old;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+void* as_handler(void (*h)(int)) { return reinterpret_cast<void*>(h); }
+
 extern "C" void on_fatal(int sig, siginfo_t* info, void*) {
   restore_from_handler();
   // Hand the signal to whoever had it before (the default action, or a
-  // sanitizer's report).  A fault repeats by itself when we return; a sent
-  // signal has to be sent again.
+  // sanitizer's report).
+  if (is_library_signal(sig)) {
+    KernelAction old = g_old_library[sig - FIRST_LIBRARY_SIGNAL];
+    if (old.handler == as_handler(SIG_IGN)) old.handler = as_handler(SIG_DFL);
+    kernel_sigaction(sig, &old, nullptr);
+    send_again(sig);
+    return;
+  }
   struct sigaction old = g_old[sig];
   if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
   sigaction(sig, &old, nullptr);
-  if (info == nullptr || info->si_code <= 0) raise(sig);
+  if (!repeats_by_itself(sig, info)) send_again(sig);
 }
 
 void install(int sig, void (*handler)(int), int flags) {
@@ -128,6 +180,27 @@ void install_fatal(int sig, bool even_if_ignored) {
   g_installed[sig] = true;
 }
 
+// Signals 32 and 33, as install_fatal() does the others.  The kernel's call
+// needs the C library's way back from a handler (its restorer), which it
+// keeps with every action the library has set: `model` is one of them.
+void install_library_fatal(int model) {
+  KernelAction ours;
+  if (kernel_sigaction(model, nullptr, &ours) != 0) return;
+  ours.handler = reinterpret_cast<void*>(on_fatal);
+  ours.flags = (ours.flags & KERNEL_RESTORER) | SA_SIGINFO | SA_RESETHAND;
+  ours.mask = ~std::uint64_t{0};
+  for (int s = FIRST_LIBRARY_SIGNAL; s <= LAST_LIBRARY_SIGNAL; ++s) {
+    KernelAction& old = g_old_library[s - FIRST_LIBRARY_SIGNAL];
+    if (kernel_sigaction(s, &ours, &old) != 0) continue;
+    // Ignored by whoever started us: stays ignored.
+    if (old.handler == as_handler(SIG_IGN)) {
+      kernel_sigaction(s, &old, nullptr);
+      continue;
+    }
+    g_installed_library[s - FIRST_LIBRARY_SIGNAL] = true;
+  }
+}
+
 void install_handlers() {
   // No SA_RESTART: a stop must break off a write to a terminal that is not reading.
   for (const int s : STOP_SIGNALS) install(s, on_stop, 0);
@@ -135,12 +208,18 @@ void install_handlers() {
   for (const int s : CRASH_SIGNALS) install_fatal(s, true);
   for (const int s : OTHER_FATAL_SIGNALS) install_fatal(s, false);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_fatal(s, false);
+  install_library_fatal(SIGSEGV);
 }
 
 void uninstall_handlers() {
   for (int s = 1; s < NSIG; ++s) {
     if (g_installed[s]) sigaction(s, &g_old[s], nullptr);
     g_installed[s] = false;
+  }
+  for (int s = FIRST_LIBRARY_SIGNAL; s <= LAST_LIBRARY_SIGNAL; ++s) {
+    const int i = s - FIRST_LIBRARY_SIGNAL;
+    if (g_installed_library[i]) kernel_sigaction(s, &g_old_library[i], nullptr);
+    g_installed_library[i] = false;
   }
 }
 

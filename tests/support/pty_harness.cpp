@@ -189,6 +189,7 @@ PtyHarness::PtyHarness(std::string program, Options options)
   if (shell_ == 0) {
     ::close(master_);
     login_tty(slave);
+    if (options.before_exec) options.before_exec();
     if (!options.job_control) {
       execve(program.c_str(), argv.data(), envp.data());
       _exit(127);

@@ -54,6 +54,9 @@ class PtyHarness {
     };
     bool scripted = false;
     std::vector<Reply> replies;
+    // Run in the child just before the program replaces it, for what an
+    // exec keeps: interval timers, resource limits, the terminal's flags.
+    std::function<void()> before_exec;
   };
 
   // A pixel-free picture of one cell: its character mapped back to code
