@@ -227,7 +227,7 @@ void PtyHarness::send(std::string_view bytes) {
   while (!bytes.empty() && master_ >= 0) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (eof_) break;  // the program's side is closed: no one will make room
+      if (eof_ || !running()) break;  // the program's side is closed: no one will make room
       // Make room by taking in what the program writes, but leave emulating
       // it for later: a writer busy emulating is a slow typist, and a flood
       // of keys is meant to arrive as one.
