@@ -94,6 +94,7 @@ void restore_from_handler() {
   if (g_active == 0) return;
   g_active = 0;
   write_all(g_leave, g_leave_len, 200, false);
+  tcflush(STDIN_FILENO, TCIFLUSH);  // the queries' answers, keys: none of it the shell's
   tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
 }
 
@@ -359,6 +360,7 @@ bool Terminal::start(std::string& error) {
     // answers, say the rest are in.
     send("\x1b[?u\x1b[?2026$p\x1b[c");
     queried_ = true;
+    queried_at_ = monotonic_now();  // they go out with the first frame, at once
   }
   return true;
 }
@@ -457,7 +459,7 @@ void Terminal::close() {
   // The answer to the start-up queries must not reach whoever reads the
   // terminal next: wait for it, within a bound, and let the decoder take it.
   if (queried_ && entered_ && have_frame_ && !input_ended_) {
-    const Millis until = monotonic_now() + ANSWER_WAIT;
+    const Millis until = queried_at_ + ANSWER_WAIT;
     while (!decoder_.saw_device_attributes() && !input_ended_) {
       const Millis now = monotonic_now();
       if (now >= until) break;
@@ -467,6 +469,9 @@ void Terminal::close() {
     }
   }
   leave();
+  // Whatever came too late for that, or was typed after the last key read,
+  // is not the shell's either.
+  tcflush(STDIN_FILENO, TCIFLUSH);
   open_ = false;
   uninstall_handlers();
   free_leave_bytes();

@@ -35,9 +35,12 @@ class Terminal final : public Platform {
   // At most this many keys wait to be read; the rest are dropped, as the
   // keyboard buffer of the PC the program was made for did.
   static constexpr std::size_t TYPEAHEAD = 15;
-  // How long the end of a run waits for the answer to the start-up queries,
-  // so that it never reaches the shell.
-  static constexpr Millis ANSWER_WAIT{500};
+  // The end of a run waits for the terminal's answer to the start-up
+  // queries, so that none of it reaches the shell: until the device
+  // attributes (the last, and one every terminal gives) are in, but at most
+  // this long after the queries went out (over a slow link answers take
+  // more than a second).
+  static constexpr Millis ANSWER_WAIT{3000};
 
   // Platform
   void present(const Cells& cells, const Cursor& cursor) override;
@@ -81,6 +84,7 @@ class Terminal final : public Platform {
   bool open_ = false;
   bool entered_ = false;
   bool queried_ = false;
+  Millis queried_at_{};
   bool kitty_pushed_ = false;
   bool unsent_enter_ = false;  // the way in waits in held_ for the next frame
   bool style_set_ = false;     // a cursor style of ours has gone out since the way in

@@ -152,6 +152,34 @@ TEST_F(InTerminal, ACursorStyleNeverChangedIsNeverSent) {
   }
 }
 
+// Over a slow link the answers to the start-up queries come long after
+// the queries, and after an Esc typed at once: the run waits for them (for
+// the device attributes, the last) so that none is left for the shell.
+// A terminal that never answers makes it wait no longer than its bound.
+TEST_F(InTerminal, LateAnswersToTheQueriesNeverReachTheShell) {
+  using std::chrono::milliseconds;
+  for (const milliseconds late : {milliseconds(700), milliseconds(1500), milliseconds(-1)}) {
+    SCOPED_TRACE(late.count() < 0 ? std::string("never answers") : std::to_string(late.count()) + " ms");
+    PtyHarness::Options o = options();
+    o.scripted = true;
+    const auto answer = [](std::string a) { return [a](const PtyHarness&) { return a; }; };
+    if (late.count() >= 0) {
+      o.replies = {{"\x1bP$q q\x1b\\", answer("\x1bP1$r2 q\x1b\\"), late},
+                   {"\x1b[?u", answer("\x1b[?0u"), late},
+                   {"\x1b[?2026$p", answer("\x1b[?2026;2$y"), late},
+                   {"\x1b[c", answer("\x1b[?62;22c"), late}};
+    }
+    START_TITLE(o);
+    pty->send("\x1b");
+    const auto status = pty->wait_exit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    ASSERT_TRUE(pty->wait_until([&] { return pty->replies_sent(); }));
+    EXPECT_EQ(pty->unread_input(), "");
+    expect_restored();
+  }
+}
+
 class Stops : public InTerminal, public testing::WithParamInterface<int> {};
 
 TEST_P(Stops, RestoreTheTerminalModes) {
