@@ -388,6 +388,9 @@ class SentByTheKernel : public Faults, public ::testing::WithParamInterface<Kern
   PtyHarness::Options options() const override {
     PtyHarness::Options o = Faults::options();
     o.before_exec = GetParam().before_exec;
+    // A terminal that answers no query: an answer is input too, and would
+    // bring the SIGIO before the title is up.
+    o.scripted = true;
     return o;
   }
 };
