@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <utility>
 
 #include "platform/local_clock.h"
@@ -76,6 +79,19 @@ bool write_all(const char* p, std::size_t n, int patience_ms, bool give_up_on_st
   return true;
 }
 
+// Sets the terminal's modes at once, in one call where the C library's
+// tcsetattr() would make three (a read before, and one after to check what
+// a pseudo-terminal ignores, which nothing here looks at).  Its termios
+// starts with the kernel's own, which is all the kernel reads.
+void set_modes(const termios& t) {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+  static_assert(offsetof(termios, c_cc) == 4 * sizeof(tcflag_t) + 1);
+  ioctl(STDIN_FILENO, TCSETS, &t);
+#else
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
+#endif
+}
+
 void notify(int sig) {
   const int saved = errno;
   const auto b = static_cast<unsigned char>(sig);
@@ -95,7 +111,7 @@ void restore_from_handler() {
   g_active = 0;
   write_all(g_leave, g_leave_len, 200, false);
   tcflush(STDIN_FILENO, TCIFLUSH);  // the queries' answers, keys: none of it the shell's
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+  set_modes(g_saved);
 }
 
 // Only a fault of our own code repeats by itself when the handler returns:
@@ -142,21 +158,37 @@ long kernel_sigaction(int sig, const KernelAction* action, KernelAction* old) {
 
 void* as_handler(void (*h)(int)) { return reinterpret_cast<void*>(h); }
 
+bool is_crash(int sig) {
+  return std::find(std::begin(CRASH_SIGNALS), std::end(CRASH_SIGNALS), sig) != std::end(CRASH_SIGNALS);
+}
+
 extern "C" void on_fatal(int sig, siginfo_t* info, void*) {
+  const bool library = is_library_signal(sig);
+  KernelAction old_library = library ? g_old_library[sig - FIRST_LIBRARY_SIGNAL] : KernelAction{};
+  struct sigaction old = g_old[sig];
+  const bool ignored = library ? old_library.handler == as_handler(SIG_IGN)
+                               : (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN;
+  const auto put_back = [&] {
+    if (library)
+      kernel_sigaction(sig, &old_library, nullptr);
+    else
+      sigaction(sig, &old, nullptr);
+  };
+  // Between setting ours and seeing that whoever started us ignores it
+  // (install_fatal): it is ignored still.
+  if (ignored && !is_crash(sig)) {
+    put_back();
+    return;
+  }
   restore_from_handler();
   // Hand the signal to whoever had it before (the default action, or a
   // sanitizer's report).
-  if (is_library_signal(sig)) {
-    KernelAction old = g_old_library[sig - FIRST_LIBRARY_SIGNAL];
-    if (old.handler == as_handler(SIG_IGN)) old.handler = as_handler(SIG_DFL);
-    kernel_sigaction(sig, &old, nullptr);
-    send_again(sig);
-    return;
+  if (ignored) {
+    old_library.handler = as_handler(SIG_DFL);
+    old.sa_handler = SIG_DFL;
   }
-  struct sigaction old = g_old[sig];
-  if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
-  sigaction(sig, &old, nullptr);
-  if (!repeats_by_itself(sig, info)) send_again(sig);
+  put_back();
+  if (library || !repeats_by_itself(sig, info)) send_again(sig);
 }
 
 void install(int sig, void (*handler)(int), int flags) {
@@ -168,16 +200,20 @@ void install(int sig, void (*handler)(int), int flags) {
   g_installed[sig] = true;
 }
 
+// One call for each signal: ours is set, and the one it replaced put back
+// only where whoever started us ignores the signal (nohup, a shell): such a
+// signal stays ignored, unless it is a crash.
 void install_fatal(int sig, bool even_if_ignored) {
-  struct sigaction now {};
-  sigaction(sig, nullptr, &now);
-  // A signal the caller chose to ignore (nohup, a shell) stays ignored.
-  if (!even_if_ignored && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN) return;
   struct sigaction sa {};
   sa.sa_sigaction = on_fatal;
   sigfillset(&sa.sa_mask);
   sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
-  sigaction(sig, &sa, &g_old[sig]);
+  if (sigaction(sig, &sa, &g_old[sig]) != 0) return;
+  const struct sigaction& old = g_old[sig];
+  if (!even_if_ignored && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) {
+    sigaction(sig, &old, nullptr);
+    return;
+  }
   g_installed[sig] = true;
 }
 
@@ -225,34 +261,35 @@ void uninstall_handlers() {
 }
 
 // The handlers' copy of the way out.
+// Swaps in the handlers' bytes, with every signal blocked while a handler
+// may use them (the terminal is ours); before that no handler looks at them.
+char* swap_leave_bytes(char* fresh, std::size_t n) {
+  const bool live = g_active != 0;
+  sigset_t all, old;
+  if (live) {
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+  }
+  char* stale = std::exchange(g_leave, fresh);
+  g_leave_len = n;
+  if (live) sigprocmask(SIG_SETMASK, &old, nullptr);
+  return stale;
+}
+
 void set_leave_bytes(const std::string& bytes) {
   char* fresh = new char[bytes.size() + 1];
   std::memcpy(fresh, bytes.data(), bytes.size());
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  char* stale = std::exchange(g_leave, fresh);
-  g_leave_len = bytes.size();
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  delete[] stale;
+  delete[] swap_leave_bytes(fresh, bytes.size());
 }
 
-void free_leave_bytes() {
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  char* stale = std::exchange(g_leave, nullptr);
-  g_leave_len = 0;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  delete[] stale;
-}
+void free_leave_bytes() { delete[] swap_leave_bytes(nullptr, 0); }
 
 // Our own way to the terminal, so that not blocking on it changes nothing
 // for the shell that shares the standard output's file description.
 int open_output() {
+  // The standard output is a terminal: opened anew it is that terminal.
   const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd >= 0 && isatty(fd) != 0) return fd;
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) return fd;
   if (const char* name = ttyname(STDOUT_FILENO)) {
     const int tty = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (tty >= 0) return tty;
@@ -287,7 +324,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
 }
 
 bool Terminal::start(std::string& error) {
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+  // The input's modes, kept to be put back, tell that it is a terminal.
+  if (tcgetattr(STDIN_FILENO, &g_saved) != 0 || isatty(STDOUT_FILENO) == 0) {
     error = "standard input and output must be a terminal";
     return false;
   }
@@ -328,10 +366,6 @@ bool Terminal::start(std::string& error) {
   for (int n = 1; n <= 12; ++n) decoder_.add_sequence(key_string("kf" + std::to_string(n)), f(n));
   if (setting_.linux_console) decoder_.add_linux_console_keys();
 
-  if (tcgetattr(STDIN_FILENO, &g_saved) != 0) {
-    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
-    return false;
-  }
   // The erase character is what the Backspace key sends; the other of BS
   // and DEL is then Ctrl-Backspace.
   decoder_.set_backspace(g_saved.c_cc[VERASE]);
@@ -378,8 +412,10 @@ void Terminal::enter() {
   entered_ = true;
   kitty_pushed_ = f_.kitty_keyboard;
   arm_restore();  // before the first byte that changes anything
+  // The bytes are in place before a handler may use them.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   g_active = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  set_modes(raw);
 
   std::string in = f_.alt_screen_on;
   in += f_.keypad_on;
@@ -431,7 +467,7 @@ void Terminal::leave() {
   }
   unsent_enter_ = false;
   style_set_ = false;
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+  set_modes(g_saved);
   g_active = 0;
 }
 

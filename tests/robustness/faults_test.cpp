@@ -415,6 +415,30 @@ TEST_P(SentByTheKernel, EndsTheRunWithTheTerminalGivenBackAndTheSignalsStatus) {
 INSTANTIATE_TEST_SUITE_P(Faults, SentByTheKernel, ::testing::ValuesIn(kernel_sent()),
                          [](const ::testing::TestParamInfo<KernelSent>& p) { return p.param.name; });
 
+// A signal whoever started the program ignores (nohup, a shell's trap '')
+// stays ignored: it neither ends the run nor touches the terminal.
+class IgnoredBeforeTheStart : public Faults {
+ protected:
+  static std::vector<int> ignored() { return {SIGUSR1, SIGALRM, SIGPIPE, SIGRTMIN + 1}; }
+  PtyHarness::Options options() const override {
+    PtyHarness::Options o = Faults::options();
+    o.before_exec = [] {
+      for (const int s : ignored()) signal(s, SIG_IGN);
+    };
+    return o;
+  }
+};
+
+TEST_F(IgnoredBeforeTheStart, StaysIgnored) {
+  choose_and_wait_for_the_level_window("\r");
+  for (const int s : ignored()) pty->signal(s);
+  pty->send("\x1b[B");  // the level menu on its second item
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(17, 32) == 0x1E || !pty->running(); })) << pty->dump();
+  ASSERT_TRUE(pty->running());
+  EXPECT_TRUE(pty->alt_screen());
+  leave_to_the_shell("\x1b\x1b");
+}
+
 TEST_F(Faults, CtrlZWithNoJobControlThenEscLeaves) {
   // The harness's child leads a process group that no shell will continue,
   // as under `xterm -e` or `script`.
