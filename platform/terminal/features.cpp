@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/terminal/sequences.h"
+
 namespace sumwise::platform::terminal {
 
 namespace {
@@ -78,7 +80,7 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
       }
       return false;
     };
-    if (!setting.linux_console && on == "\x1b(0" && off == "\x1b(B" &&
+    if (!setting.linux_console && on == seq::G0_LINE_DRAWING && off == seq::G0_ASCII &&
         std::all_of(SINGLE_LINES.begin(), SINGLE_LINES.end(), maps_itself)) {
       f.line_drawing_in_utf8 = true;
       f.line_drawing_on = *on;

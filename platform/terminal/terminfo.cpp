@@ -6,6 +6,7 @@
 
 #include "platform/escaped.h"
 #include "platform/terminal/features.h"
+#include "platform/terminal/terminfo_keys.h"
 // clang-format off
 #include <curses.h>
 #include <term.h>
@@ -17,12 +18,7 @@ namespace {
 
 constexpr const char* STRINGS[] = {"cup",   "smcup", "rmcup", "civis", "cnorm", "smkx", "rmkx", "smacs",
                                    "rmacs", "acsc",  "enacs", "ech",   "el",    "rep",  "setaf", "bold",
-                                   "blink", "rev",   "Ss",    "Se",
-                                   // the keys' strings, for the decoder
-                                   "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend", "kich1", "kdch1", "kpp",
-                                   "knp", "kent", "kcbt", "kLFT5", "kRIT5", "kHOM5", "kEND5", "kPRV5", "kNXT5",
-                                   "kf1", "kf2", "kf3", "kf4", "kf5", "kf6", "kf7", "kf8", "kf9", "kf10", "kf11",
-                                   "kf12"};
+                                   "blink", "rev",   "Ss",    "Se"};
 constexpr const char* NUMBERS[] = {"colors"};
 constexpr const char* FLAGS[] = {"bce"};
 
@@ -36,13 +32,15 @@ std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string&
     return std::nullopt;
   }
   TerminfoEntry e;
-  for (const char* name : STRINGS) {
+  const auto take = [&](const char* name) {
     const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
     // Read no further than needed to know it is too long.
     const std::size_t n = strnlen(s, MAX_CAPABILITY + 1);
     e.strings[name] = std::string(s, n);
-  }
+  };
+  for (const char* name : STRINGS) take(name);
+  for (const auto& key : TERMINFO_KEYS) take(key.name);  // for the decoder
   for (const char* name : NUMBERS) {
     const int n = tigetnum(name);
     if (n >= 0) e.numbers[name] = n;
