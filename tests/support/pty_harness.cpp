@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -65,6 +67,24 @@ int colour_index(const VTermColor& c, int fallback) {
     kill(getpid(), WTERMSIG(st));
     _exit(126);
   }
+}
+
+// Every signal at its default and none blocked, as from an interactive
+// shell, whatever the test runner left ignored (make ignores 32 and 33).
+// The kernel's own call: the C library will not touch 32 and 33.
+void default_signals() {
+  struct {
+    void* handler = nullptr;  // SIG_DFL
+    unsigned long flags = 0;
+    void* restorer = nullptr;
+    std::uint64_t mask = 0;
+  } dfl;
+  for (int s = 1; s < NSIG; ++s) {
+    if (s != SIGKILL && s != SIGSTOP) syscall(SYS_rt_sigaction, s, &dfl, nullptr, sizeof dfl.mask);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 }  // namespace
@@ -189,6 +209,7 @@ PtyHarness::PtyHarness(std::string program, Options options)
   if (shell_ == 0) {
     ::close(master_);
     login_tty(slave);
+    default_signals();
     if (options.before_exec) options.before_exec();
     if (!options.job_control) {
       execve(program.c_str(), argv.data(), envp.data());
