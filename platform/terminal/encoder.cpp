@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal/sequences.h"
 #include "platform/utf8.h"
 
 namespace sumwise::platform::terminal {
@@ -394,8 +395,9 @@ void put_cursor(Writer& w, Shown& shown, const Cursor& cursor, const Features& f
     if (shown.cursor.value_or(CursorShape::hidden) == CursorShape::hidden) {
       // Once the whole of cnorm has gone (xterm's also stops the blinking),
       // the inverse of a plain civis shows it again.
-      if (shown.shown_once && f.cursor_hide == "\x1b[?25l" && f.cursor_show.ends_with("\x1b[?25h")) {
-        w.out += "\x1b[?25h";
+      if (shown.shown_once && f.cursor_hide == seq::CURSOR_HIDE &&
+          f.cursor_show.ends_with(seq::CURSOR_SHOW)) {
+        w.out += seq::CURSOR_SHOW;
       } else {
         w.out += f.cursor_show;
         shown.shown_once = true;
@@ -404,8 +406,12 @@ void put_cursor(Writer& w, Shown& shown, const Cursor& cursor, const Features& f
     }
     if (shown.shape != shape) {
       const bool block = shape == CursorShape::block;
-      if (f.cursor_shapes == CursorShapes::decscusr) w.out += block ? "\x1b[2 q" : "\x1b[4 q";  // steady
-      if (f.cursor_shapes == CursorShapes::linux_console) w.out += block ? "\x1b[?8c" : "\x1b[?2c";
+      if (f.cursor_shapes == CursorShapes::decscusr) {
+        w.out += seq::cursor_style(block ? seq::STEADY_BLOCK : seq::STEADY_UNDERLINE);
+      }
+      if (f.cursor_shapes == CursorShapes::linux_console) {
+        w.out += block ? seq::CONSOLE_CURSOR_BLOCK : seq::CONSOLE_CURSOR_UNDERLINE;
+      }
       shown.shape = shape;
     }
   }
@@ -414,7 +420,7 @@ void put_cursor(Writer& w, Shown& shown, const Cursor& cursor, const Features& f
 
 std::string framed(std::string bytes, const Features& f) {
   if (bytes.empty() || !f.sync) return bytes;
-  return "\x1b[?2026h" + bytes + "\x1b[?2026l";
+  return std::string(seq::SYNC_BEGIN) + bytes + std::string(seq::SYNC_END);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/terminal/sequences.h"
+
 namespace sumwise::platform::terminal {
 
 namespace {
@@ -175,7 +177,7 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
       }
       return false;
     };
-    if (!setting.linux_console && on == "\x1b(0" && off == "\x1b(B" &&
+    if (!setting.linux_console && on == seq::G0_LINE_DRAWING && off == seq::G0_ASCII &&
         std::all_of(SINGLE_LINES.begin(), SINGLE_LINES.end(), maps_itself)) {
       f.line_drawing_in_utf8 = true;
       f.line_drawing_on = *on;
@@ -217,6 +219,7 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
              term.starts_with("kitty") || term.starts_with("foot") || term.starts_with("alacritty") ||
              term.starts_with("vte") || term.starts_with("gnome") || term.starts_with("rxvt-unicode")) {
     f.cursor_shapes = CursorShapes::decscusr;
+    if (const auto reset = plain(entry, "Se")) f.cursor_style_reset = *reset;
   }
 
   // The console knows none of the queries and would print their tails.

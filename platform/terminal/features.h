@@ -63,6 +63,7 @@ struct Features {
   bool kitty_keyboard = false;
   bool sync = false;       // synchronized output (mode 2026)
   std::optional<int> cursor_style;  // the terminal's own, to put back
+  std::string cursor_style_reset;   // terminfo's Se, where the terminal has not said its own
 };
 
 // Longest capability string taken; a longer one counts as absent.

@@ -1,11 +1,9 @@
 #include "platform/terminal/terminal.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,167 +16,13 @@
 #include <utility>
 
 #include "platform/local_clock.h"
+#include "platform/terminal/restore.h"
+#include "platform/terminal/sequences.h"
+#include "platform/terminal/terminfo_keys.h"
 
 namespace sumwise::platform::terminal {
 
 namespace {
-
-// What the signal handlers share with the rest: they may only touch these.
-int g_pipe[2] = {-1, -1};
-int g_out = -1;                           // the terminal, opened anew without blocking
-volatile std::sig_atomic_t g_stop = 0;    // first stop signal received
-volatile std::sig_atomic_t g_active = 0;  // the terminal is ours and needs restoring
-termios g_saved{};
-// The bytes that give the terminal back, made ahead of time for a handler;
-// swapped only with every signal blocked.
-char* g_leave = nullptr;
-std::size_t g_leave_len = 0;
-
-constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Faults: always ours to catch, to restore before the report or the core.
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-// The rest whose default ends the process (and the real-time ones, below).
-constexpr int OTHER_FATAL_SIGNALS[] = {SIGUSR1, SIGUSR2, SIGALRM,   SIGPIPE, SIGXFSZ, SIGXCPU,
-                                       SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR};
-constexpr int NOTE_SIGNALS[] = {SIGWINCH, SIGTSTP, SIGCONT};
-struct sigaction g_old[NSIG];
-bool g_installed[NSIG];
-
-// Writes it all unless a stop comes first (or, from a handler, the terminal
-// takes nothing for `patience_ms`).  The descriptor never blocks, so a
-// terminal that has stopped reading cannot hold the program.
-bool write_all(const char* p, std::size_t n, int patience_ms, bool give_up_on_stop) {
-  while (n > 0) {
-    const ssize_t w = ::write(g_out, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<std::size_t>(w);
-      continue;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno != EAGAIN) return false;
-    if (give_up_on_stop && g_stop != 0) return false;
-    pollfd fds[2] = {{g_out, POLLOUT, 0}, {g_pipe[0], POLLIN, 0}};
-    const int r = poll(fds, give_up_on_stop && g_pipe[0] >= 0 ? 2 : 1, patience_ms);
-    if (r == 0) return false;
-    if (give_up_on_stop && g_stop != 0) return false;
-    if (r > 0 && (fds[0].revents & POLLOUT) == 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      return false;
-    }
-    // Only the pipe woke us: it is read elsewhere, so wait on the terminal alone.
-    if (r > 0 && (fds[0].revents & POLLOUT) == 0) {
-      pollfd out{g_out, POLLOUT, 0};
-      if (poll(&out, 1, patience_ms) == 0) return false;
-    }
-  }
-  return true;
-}
-
-void notify(int sig) {
-  const int saved = errno;
-  const auto b = static_cast<unsigned char>(sig);
-  if (g_pipe[1] >= 0) [[maybe_unused]] auto r = ::write(g_pipe[1], &b, 1);
-  errno = saved;
-}
-
-extern "C" void on_stop(int sig) {
-  if (g_stop == 0) g_stop = sig;
-  notify(sig);
-}
-
-extern "C" void on_note(int sig) { notify(sig); }
-
-void restore_from_handler() {
-  if (g_active == 0) return;
-  g_active = 0;
-  write_all(g_leave, g_leave_len, 200, false);
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
-}
-
-extern "C" void on_fatal(int sig, siginfo_t* info, void*) {
-  restore_from_handler();
-  // Hand the signal to whoever had it before (the default action, or a
-  // sanitizer's report).  A fault repeats by itself when we return; a sent
-  // signal has to be sent again.
-  struct sigaction old = g_old[sig];
-  if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) old.sa_handler = SIG_DFL;
-  sigaction(sig, &old, nullptr);
-  if (info == nullptr || info->si_code <= 0) raise(sig);
-}
-
-void install(int sig, void (*handler)(int), int flags) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigfillset(&sa.sa_mask);
-  sa.sa_flags = flags;
-  sigaction(sig, &sa, &g_old[sig]);
-  g_installed[sig] = true;
-}
-
-void install_fatal(int sig, bool even_if_ignored) {
-  struct sigaction now {};
-  sigaction(sig, nullptr, &now);
-  // A signal the caller chose to ignore (nohup, a shell) stays ignored.
-  if (!even_if_ignored && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN) return;
-  struct sigaction sa {};
-  sa.sa_sigaction = on_fatal;
-  sigfillset(&sa.sa_mask);
-  sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
-  sigaction(sig, &sa, &g_old[sig]);
-  g_installed[sig] = true;
-}
-
-void install_handlers() {
-  // No SA_RESTART: a stop must break off a write to a terminal that is not reading.
-  for (const int s : STOP_SIGNALS) install(s, on_stop, 0);
-  for (const int s : NOTE_SIGNALS) install(s, on_note, SA_RESTART);
-  for (const int s : CRASH_SIGNALS) install_fatal(s, true);
-  for (const int s : OTHER_FATAL_SIGNALS) install_fatal(s, false);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_fatal(s, false);
-}
-
-void uninstall_handlers() {
-  for (int s = 1; s < NSIG; ++s) {
-    if (g_installed[s]) sigaction(s, &g_old[s], nullptr);
-    g_installed[s] = false;
-  }
-}
-
-// The handlers' copy of the way out.
-void set_leave_bytes(const std::string& bytes) {
-  char* fresh = new char[bytes.size() + 1];
-  std::memcpy(fresh, bytes.data(), bytes.size());
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  char* stale = std::exchange(g_leave, fresh);
-  g_leave_len = bytes.size();
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  delete[] stale;
-}
-
-void free_leave_bytes() {
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  char* stale = std::exchange(g_leave, nullptr);
-  g_leave_len = 0;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  delete[] stale;
-}
-
-// Our own way to the terminal, so that not blocking on it changes nothing
-// for the shell that shares the standard output's file description.
-int open_output() {
-  const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd >= 0 && isatty(fd) != 0) return fd;
-  if (fd >= 0) ::close(fd);
-  if (const char* name = ttyname(STDOUT_FILENO)) {
-    const int tty = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (tty >= 0) return tty;
-  }
-  return -1;
-}
 
 // The terminal's size as the kernel has it; terminfo's (bounded) where the
 // kernel says 0.
@@ -192,8 +36,6 @@ std::pair<int, int> window_size(const TerminfoEntry& entry) {
   return {number("lines", 24), number("cols", 80)};
 }
 
-constexpr const char* MOUSE_OFF = "\x1b[?1000;1002;1003;1005;1006;1015l";
-
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
@@ -203,7 +45,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
 }
 
 bool Terminal::start(std::string& error) {
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+  // The input's modes, kept to be put back, tell that it is a terminal.
+  if (!restore::save_modes() || isatty(STDOUT_FILENO) == 0) {
     error = "standard input and output must be a terminal";
     return false;
   }
@@ -228,53 +71,30 @@ bool Terminal::start(std::string& error) {
   f_ = detect(setting_, entry_, answers_);
 
   decoder_ = KeyDecoder(setting_.utf8);
-  using namespace keys;
-  const std::pair<const char*, KeyCode> names[] = {
-      {"kcuu1", UP},          {"kcud1", DOWN},         {"kcub1", LEFT},       {"kcuf1", RIGHT},
-      {"khome", HOME},        {"kend", END},           {"kich1", INS},        {"kdch1", DEL},
-      {"kpp", PGUP},          {"knp", PGDN},           {"kent", ENTER},       {"kcbt", SHIFT_TAB},
-      {"kLFT5", CTRL_LEFT},   {"kRIT5", CTRL_RIGHT},   {"kHOM5", CTRL_HOME},  {"kEND5", CTRL_END},
-      {"kPRV5", CTRL_PGUP},   {"kNXT5", CTRL_PGDN},
-  };
-  const auto key_string = [&](const std::string& name) {
+  for (const auto& [name, code] : TERMINFO_KEYS) {
     const auto it = entry_.strings.find(name);
-    return it == entry_.strings.end() ? std::string() : it->second;
-  };
-  for (const auto& [name, code] : names) decoder_.add_sequence(key_string(name), code);
-  for (int n = 1; n <= 12; ++n) decoder_.add_sequence(key_string("kf" + std::to_string(n)), f(n));
+    decoder_.add_sequence(it == entry_.strings.end() ? std::string() : it->second, code);
+  }
   if (setting_.linux_console) decoder_.add_linux_console_keys();
 
-  if (tcgetattr(STDIN_FILENO, &g_saved) != 0) {
-    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
-    return false;
-  }
   // The erase character is what the Backspace key sends; the other of BS
   // and DEL is then Ctrl-Backspace.
-  decoder_.set_backspace(g_saved.c_cc[VERASE]);
-  g_out = open_output();
-  if (g_out < 0) {
-    error = "cannot open the terminal for writing";
-    return false;
-  }
-  if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    ::close(g_out);
-    g_out = -1;
-    return false;
-  }
-  g_stop = 0;
+  decoder_.set_backspace(restore::saved_modes().c_cc[VERASE]);
+  if (!restore::open(error)) return false;
   open_ = true;
   refit();
-  install_handlers();
+  // The cursor's style is asked before the alternate screen: a terminal
+  // that keeps one per screen has the user's on the main one.
+  if (f_.queries && f_.cursor_shapes == CursorShapes::decscusr) send(std::string(seq::CURSOR_STYLE_QUERY));
   enter();
   if (f_.queries) {
-    // Keyboard protocol, synchronized output, the cursor's own style; the
-    // device attributes, which every terminal answers, say the rest are in.
-    std::string q = "\x1b[?u\x1b[?2026$p";
-    if (f_.cursor_shapes == CursorShapes::decscusr) q += "\x1bP$q q\x1b\\";
-    q += "\x1b[c";
-    send(q);
+    // Keyboard protocol (kept per screen too, and pushed on this one) and
+    // synchronized output; the device attributes, which every terminal
+    // answers, say the rest are in.
+    send(std::string(seq::KEYBOARD_QUERY) + std::string(seq::SYNC_QUERY) +
+         std::string(seq::DEVICE_ATTRIBUTES_QUERY));
     queried_ = true;
+    queried_at_ = monotonic_now();  // they go out with the first frame, at once
   }
   return true;
 }
@@ -282,7 +102,7 @@ bool Terminal::start(std::string& error) {
 // ---------------------------------------------------------------- in and out
 
 void Terminal::enter() {
-  termios raw = g_saved;
+  termios raw = restore::saved_modes();
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -292,14 +112,13 @@ void Terminal::enter() {
   entered_ = true;
   kitty_pushed_ = f_.kitty_keyboard;
   arm_restore();  // before the first byte that changes anything
-  g_active = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  restore::take(raw);
 
   std::string in = f_.alt_screen_on;
   in += f_.keypad_on;
-  in += MOUSE_OFF;  // an earlier program may have left it on
-  if (f_.other_keys != 0) in += "\x1b[>4;" + std::to_string(f_.other_keys) + "m";
-  if (kitty_pushed_) in += "\x1b[>1u";  // push keyboard flags: disambiguate
+  in += seq::MOUSE_OFF;
+  if (f_.other_keys != 0) in += seq::modify_other_keys(f_.other_keys);
+  if (kitty_pushed_) in += seq::KEYBOARD_PUSH;
   in += f_.line_drawing_enable;
   in += f_.cursor_hide;
   shown_ = Shown{};
@@ -311,8 +130,8 @@ void Terminal::enter() {
 
 std::string Terminal::leave_sequence() const {
   std::string out = f_.line_drawing_off;
-  if (kitty_pushed_) out += "\x1b[<u";
-  if (f_.other_keys != 0) out += "\x1b[>4m";  // back to the terminal's own setting
+  if (kitty_pushed_) out += seq::KEYBOARD_POP;
+  if (f_.other_keys != 0) out += seq::MODIFY_OTHER_KEYS_RESET;
   out += f_.keypad_off;
   out += "\x1b[m";
   if (!f_.alt_screen_off.empty()) {
@@ -322,13 +141,17 @@ std::string Terminal::leave_sequence() const {
     out += "\x1b[H\x1b[2J\x1b[" + std::to_string(layout_.term_rows) + "H";
   }
   // The cursor last: leaving the alternate screen may restore a saved one.
-  if (f_.cursor_shapes == CursorShapes::decscusr) out += "\x1b[" + std::to_string(f_.cursor_style.value_or(0)) + " q";
-  if (f_.cursor_shapes == CursorShapes::linux_console) out += "\x1b[?0c";
+  // Its style is put back only if ours replaced it: as the terminal said it
+  // was, or else as terminfo resets it (where it says nothing, not at all).
+  if (f_.cursor_shapes == CursorShapes::decscusr && style_set_) {
+    out += f_.cursor_style ? seq::cursor_style(*f_.cursor_style) : f_.cursor_style_reset;
+  }
+  if (f_.cursor_shapes == CursorShapes::linux_console) out += seq::CONSOLE_CURSOR_DEFAULT;
   out += f_.cursor_show;
   return out;
 }
 
-void Terminal::arm_restore() { set_leave_bytes(leave_sequence()); }
+void Terminal::arm_restore() { restore::set_leave_bytes(leave_sequence()); }
 
 void Terminal::leave() {
   if (!entered_) return;
@@ -337,11 +160,11 @@ void Terminal::leave() {
   // The way in never went out: there is nothing on the terminal to undo.
   if (!unsent_enter_) {
     out += leave_sequence();
-    if (g_out >= 0) write_all(out.data(), out.size(), stopping() ? 200 : 2000, false);
+    restore::write(out.data(), out.size(), stopping() ? 200 : 2000, false);
   }
   unsent_enter_ = false;
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
-  g_active = 0;
+  style_set_ = false;
+  restore::give_back();
 }
 
 void Terminal::send(std::string bytes) {
@@ -355,7 +178,7 @@ void Terminal::flush() {
   const std::string out = std::exchange(held_, {});
   if (stopping()) return;
   unsent_enter_ = false;
-  if (!write_all(out.data(), out.size(), -1, true)) {
+  if (!restore::write(out.data(), out.size(), -1, true)) {
     // Broken off: the terminal holds part of it, so nothing of it is known.
     shown_ = Shown{};
   }
@@ -368,7 +191,7 @@ void Terminal::close() {
   // The answer to the start-up queries must not reach whoever reads the
   // terminal next: wait for it, within a bound, and let the decoder take it.
   if (queried_ && entered_ && have_frame_ && !input_ended_) {
-    const Millis until = monotonic_now() + ANSWER_WAIT;
+    const Millis until = queried_at_ + ANSWER_WAIT;
     while (!decoder_.saw_device_attributes() && !input_ended_) {
       const Millis now = monotonic_now();
       if (now >= until) break;
@@ -378,24 +201,22 @@ void Terminal::close() {
     }
   }
   leave();
+  // Whatever came too late for that, or was typed after the last key read,
+  // is not the shell's either.
+  restore::discard_input();
   open_ = false;
-  uninstall_handlers();
-  free_leave_bytes();
+  restore::close();
   // After a hang-up the kernel may send SIGHUP more than once (to us as the
   // session's leader and as its foreground group), and one may still be on
   // its way: the run has already ended for that reason, so none must kill us.
   if (input_ended_ || stop_signal() == SIGHUP) signal(SIGHUP, SIG_IGN);
-  for (int& fd : g_pipe) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  if (g_out >= 0) ::close(g_out);
-  g_out = -1;
 }
 
-int Terminal::stop_signal() const { return stop_ != 0 ? stop_ : static_cast<int>(g_stop); }
+int Terminal::stop_signal() const { return stop_ != 0 ? stop_ : restore::stop_signal(); }
 
 bool Terminal::stopping() const { return stop_signal() != 0; }
+
+bool Terminal::too_small() const { return layout_.rows == 0; }
 
 // ---------------------------------------------------------------- display
 
@@ -416,13 +237,18 @@ void Terminal::present(const Cells& cells, const Cursor& cursor) {
 void Terminal::draw() {
   if (stopping() || !entered_) return;
   held_ += encode(shown_, cells_, cursor_, f_, layout_);
+  if (shown_.shape && !style_set_) {
+    // From now on the way out has a style to put back.
+    style_set_ = true;
+    arm_restore();
+  }
   flush();
 }
 
 // ---------------------------------------------------------------- input
 
 void Terminal::wait_input(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {restore::signal_fd(), POLLIN, 0}};
   const int r = poll(fds, 2, timeout_ms);
   if (r < 0) return;  // EINTR: the handler has written to the pipe
   if ((fds[1].revents & POLLIN) != 0) handle_signals();
@@ -461,6 +287,8 @@ void Terminal::decode_pending() {
       suspend();
       continue;
     }
+    // While the notice hides the display, a key would act unseen.
+    if (too_small()) continue;
     if (pending_.size() < TYPEAHEAD) pending_.push_back(*key);
   }
   take_answers();
@@ -470,7 +298,7 @@ void Terminal::take_answers() {
   Answers now;
   now.device_attributes = decoder_.saw_device_attributes();
   now.keyboard_flags = decoder_.keyboard_flags();
-  now.sync_mode = decoder_.mode_report(2026);
+  now.sync_mode = decoder_.mode_report(seq::SYNC_MODE);
   now.cursor_style = decoder_.cursor_style_report();
   if (now.device_attributes == answers_.device_attributes && now.keyboard_flags == answers_.keyboard_flags &&
       now.sync_mode == answers_.sync_mode && now.cursor_style == answers_.cursor_style) {
@@ -481,23 +309,14 @@ void Terminal::take_answers() {
   if (entered_ && f_.kitty_keyboard && !kitty_pushed_) {
     kitty_pushed_ = true;
     arm_restore();
-    send("\x1b[>1u");
+    send(std::string(seq::KEYBOARD_PUSH));
   } else if (entered_) {
     arm_restore();
   }
 }
 
 void Terminal::handle_signals() {
-  bool resize = false, resumed = false, stop = false;
-  unsigned char buf[64];
-  ssize_t n;
-  while ((n = ::read(g_pipe[0], buf, sizeof buf)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) {
-      if (buf[i] == SIGWINCH) resize = true;
-      else if (buf[i] == SIGCONT) resumed = true;
-      else if (buf[i] == SIGTSTP) stop = true;
-    }
-  }
+  const auto [resize, resumed, stop] = restore::take_noted();
   if (stopping()) return;
   if (stop) {
     suspend();
@@ -519,25 +338,14 @@ void Terminal::handle_signals() {
 
 void Terminal::suspend() {
   // Whoever started us chose that we never stop.
-  if ((g_old[SIGTSTP].sa_flags & SA_SIGINFO) == 0 && g_old[SIGTSTP].sa_handler == SIG_IGN) return;
+  if (!restore::may_stop()) return;
   leave();
-  // Stop as the shell's job control expects: SIGTSTP with its default action
-  // to our process group.  Where no job control will continue us (an
-  // orphaned group) the kernel drops it, and the run simply goes on.
-  struct sigaction dfl {}, ours {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, &ours);
-  kill(0, SIGTSTP);
-  sigaction(SIGTSTP, &ours, nullptr);
-  // Continued (or never stopped).  The SIGCONT this brought is this resume.
-  unsigned char buf[64];
-  bool resize = false;
-  ssize_t n;
-  while ((n = ::read(g_pipe[0], buf, sizeof buf)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) resize = resize || buf[i] == SIGWINCH;
-  }
-  (void)resize;  // the size is read afresh below in any case
+  // Stop as the shell's job control expects; where nobody will continue us
+  // the run simply goes on.
+  restore::stop_as_a_job();
+  // Continued (or never stopped).  The SIGCONT this brought is this resume,
+  // and the size is read afresh below in any case.
+  restore::take_noted();
   if (stopping()) return;
   enter();
   refit();
@@ -553,7 +361,8 @@ std::optional<keys::KeyCode> Terminal::read_key() {
     drain_input();
     decode_pending();
     if (stopping()) return std::nullopt;
-    if (!pending_.empty()) {
+    // Keys typed ahead while the display was seen wait for it to be seen again.
+    if (!pending_.empty() && !too_small()) {
       // The decoder judged a modified Esc, Enter or Space by what it held
       // then; a key queued behind it since also counts as waiting.
       const keys::KeyCode k = keys::as_read(pending_.front(), pending_.size() > 1 || !decoder_.empty());

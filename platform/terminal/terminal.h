@@ -33,9 +33,12 @@ class Terminal final : public Platform {
   [[nodiscard]] int stop_signal() const;
 
   static constexpr std::size_t TYPEAHEAD = platform::TYPEAHEAD;
-  // How long the end of a run waits for the answer to the start-up queries,
-  // so that it never reaches the shell.
-  static constexpr Millis ANSWER_WAIT{500};
+  // The end of a run waits for the terminal's answer to the start-up
+  // queries, so that none of it reaches the shell: until the device
+  // attributes (the last, and one every terminal gives) are in, but at most
+  // this long after the queries went out (over a slow link answers take
+  // more than a second).
+  static constexpr Millis ANSWER_WAIT{3000};
 
   // Platform
   void present(const Cells& cells, const Cursor& cursor) override;
@@ -73,12 +76,16 @@ class Terminal final : public Platform {
   void refit();
   void draw();
   [[nodiscard]] bool stopping() const;
+  // The window cannot hold the display: the notice is shown instead.
+  [[nodiscard]] bool too_small() const;
 
   bool open_ = false;
   bool entered_ = false;
   bool queried_ = false;
+  Millis queried_at_{};
   bool kitty_pushed_ = false;
   bool unsent_enter_ = false;  // the way in waits in held_ for the next frame
+  bool style_set_ = false;     // a cursor style of ours has gone out since the way in
 
   Setting setting_;
   TerminfoEntry entry_;

@@ -3,23 +3,25 @@
 // Each time it must go on correctly or end promptly, give the terminal back
 // as it found it, and never spin: its CPU time stays well below the time
 // that passes.  Every wait polls against a generous deadline.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <random>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -78,12 +80,16 @@ platform::Cells display_of(const PtyHarness& pty) {
 
 class Faults : public ::testing::Test {
  protected:
-  void SetUp() override {
+  virtual PtyHarness::Options options() const {
     PtyHarness::Options o;
     o.before = "shell$ ";
+    return o;
+  }
+
+  void SetUp() override {
     cpu_before_ = reaped_children_cpu();
     started_ = Clock::now();
-    pty = std::make_unique<PtyHarness>(SUMWISE_PATH, o);
+    pty = std::make_unique<PtyHarness>(SUMWISE_PATH, options());
     ASSERT_TRUE(pty->wait_until([&] { return pty->text(25, 1, 80) == border_row() || !pty->running(); }));
     ASSERT_TRUE(pty->running()) << "no title screen";
   }
@@ -304,6 +310,9 @@ std::vector<Fatal> fatal_signals() {
       {"XFSZ", SIGXFSZ},   {"VTALRM", SIGVTALRM},   {"PROF", SIGPROF},     {"IO", SIGIO},
       {"PWR", SIGPWR},     {"SYS", SIGSYS},
   };
+  // The C library's own two below its first real-time signal.
+  v.push_back({"32", 32});
+  v.push_back({"33", 33});
   v.push_back({"RTMIN", SIGRTMIN});
   v.push_back({"RTMIN5", SIGRTMIN + 5});
   v.push_back({"RTMAX", SIGRTMAX});
@@ -328,6 +337,107 @@ TEST_P(FatalSignal, RestoresTheTerminalThenEndsWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FatalSignal, ::testing::ValuesIn(fatal_signals()),
                          [](const ::testing::TestParamInfo<Fatal>& p) { return p.param.name; });
+
+// The same signals sent by the kernel, which marks them as its own (a
+// positive si_code, as a fault has): a timer or limit set before the
+// program starts, kept across its exec, or input on a terminal set to
+// signal it.  They end the run as a kill does.
+struct KernelSent {
+  std::string name;
+  int signal;
+  std::function<void()> before_exec;
+  // The program sleeps while it waits: a limit on CPU time needs work to
+  // run out, keys while it goes on; otherwise one key is enough.
+  bool needs_work;
+};
+
+void PrintTo(const KernelSent& k, std::ostream* os) { *os << k.name; }
+
+void set_timer(int which, long usec) {
+  itimerval t{};
+  t.it_value.tv_sec = usec / 1'000'000;
+  t.it_value.tv_usec = usec % 1'000'000;
+  setitimer(which, &t, nullptr);
+}
+
+std::vector<KernelSent> kernel_sent() {
+  return {
+      // Late enough to come in the title's wait, not in the start-up.
+      {"AlarmTimer", SIGALRM, [] { set_timer(ITIMER_REAL, 1'500'000); }, false},
+      {"VirtualTimer", SIGVTALRM, [] { set_timer(ITIMER_VIRTUAL, 300'000); }, true},
+      {"ProfilingTimer", SIGPROF, [] { set_timer(ITIMER_PROF, 300'000); }, true},
+      {"CpuLimit", SIGXCPU,
+       [] {
+         rlimit r{};
+         getrlimit(RLIMIT_CPU, &r);
+         r.rlim_cur = 1;  // seconds, the least there is
+         setrlimit(RLIMIT_CPU, &r);
+       },
+       true},
+      {"AsyncInput", SIGIO,
+       [] {
+         fcntl(STDIN_FILENO, F_SETOWN, getpid());
+         fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_ASYNC);
+       },
+       false},
+  };
+}
+
+class SentByTheKernel : public Faults, public ::testing::WithParamInterface<KernelSent> {
+ protected:
+  PtyHarness::Options options() const override {
+    PtyHarness::Options o = Faults::options();
+    o.before_exec = GetParam().before_exec;
+    // A terminal that answers no query: an answer is input too, and would
+    // bring the SIGIO before the title is up.
+    o.scripted = true;
+    return o;
+  }
+};
+
+TEST_P(SentByTheKernel, EndsTheRunWithTheTerminalGivenBackAndTheSignalsStatus) {
+  const KernelSent& k = GetParam();
+  busy_by_design_ = true;
+  std::string keys;
+  for (int i = 0; i < 200; ++i) keys += "\x1b[B\x1b[A";
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  pty->send("\x1b[B");
+  while (k.needs_work && pty->running() && Clock::now() < until) {
+    pty->send(keys);
+    pty->wait_until([&] { return !pty->running(); }, std::chrono::milliseconds(20));
+  }
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "the run goes on after the kernel's " << k.name;
+  EXPECT_EQ(shell_status(*status), 128 + k.signal) << *status;
+  expect_restored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SentByTheKernel, ::testing::ValuesIn(kernel_sent()),
+                         [](const ::testing::TestParamInfo<KernelSent>& p) { return p.param.name; });
+
+// A signal whoever started the program ignores (nohup, a shell's trap '')
+// stays ignored: it neither ends the run nor touches the terminal.
+class IgnoredBeforeTheStart : public Faults {
+ protected:
+  static std::vector<int> ignored() { return {SIGUSR1, SIGALRM, SIGPIPE, SIGRTMIN + 1}; }
+  PtyHarness::Options options() const override {
+    PtyHarness::Options o = Faults::options();
+    o.before_exec = [] {
+      for (const int s : ignored()) signal(s, SIG_IGN);
+    };
+    return o;
+  }
+};
+
+TEST_F(IgnoredBeforeTheStart, StaysIgnored) {
+  choose_and_wait_for_the_level_window("\r");
+  for (const int s : ignored()) pty->signal(s);
+  pty->send("\x1b[B");  // the level menu on its second item
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(17, 32) == 0x1E || !pty->running(); })) << pty->dump();
+  ASSERT_TRUE(pty->running());
+  EXPECT_TRUE(pty->alt_screen());
+  leave_to_the_shell("\x1b\x1b");
+}
 
 TEST_F(Faults, CtrlZWithNoJobControlThenEscLeaves) {
   // The harness's child leads a process group that no shell will continue,

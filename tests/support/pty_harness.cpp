@@ -5,12 +5,15 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -66,6 +69,24 @@ int colour_index(const VTermColor& c, int fallback) {
   }
 }
 
+// Every signal at its default and none blocked, as from an interactive
+// shell, whatever the test runner left ignored (make ignores 32 and 33).
+// The kernel's own call: the C library will not touch 32 and 33.
+void default_signals() {
+  struct {
+    void* handler = nullptr;  // SIG_DFL
+    unsigned long flags = 0;
+    void* restorer = nullptr;
+    std::uint64_t mask = 0;
+  } dfl;
+  for (int s = 1; s < NSIG; ++s) {
+    if (s != SIGKILL && s != SIGSTOP) syscall(SYS_rt_sigaction, s, &dfl, nullptr, sizeof dfl.mask);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 }  // namespace
 
 bool same_modes(const termios& a, const termios& b) {
@@ -95,6 +116,7 @@ int PtyHarness::on_prop(int prop, const void* value, void* user) {
 void PtyHarness::on_output(const char* s, std::size_t len, void* user) {
   // The emulator's answers to the program's queries go back as input.
   auto* self = static_cast<PtyHarness*>(user);
+  if (self->scripted_) return;
   if (self->hold_answers_) {
     self->held_answers_.append(s, len);
     return;
@@ -105,6 +127,18 @@ void PtyHarness::on_output(const char* s, std::size_t len, void* user) {
 void PtyHarness::release_answers() {
   hold_answers_ = false;
   send(std::exchange(held_answers_, {}));
+}
+
+void PtyHarness::send_due_replies() {
+  const auto now = Clock::now();
+  for (auto it = due_.begin(); it != due_.end();) {
+    if (it->first > now) {
+      ++it;
+      continue;
+    }
+    if (master_ >= 0) [[maybe_unused]] auto r = ::write(master_, it->second.data(), it->second.size());
+    it = due_.erase(it);
+  }
 }
 
 std::string PtyHarness::unread_input() const {
@@ -127,7 +161,11 @@ std::string PtyHarness::unread_input() const {
 }
 
 PtyHarness::PtyHarness(std::string program, Options options)
-    : hold_answers_(options.hold_answers), rows_(options.rows), cols_(options.cols) {
+    : hold_answers_(options.hold_answers),
+      scripted_(options.scripted),
+      replies_(options.replies),
+      rows_(options.rows),
+      cols_(options.cols) {
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
@@ -171,13 +209,15 @@ PtyHarness::PtyHarness(std::string program, Options options)
   if (shell_ == 0) {
     ::close(master_);
     login_tty(slave);
+    default_signals();
+    if (options.before_exec) options.before_exec();
     if (!options.job_control) {
       execve(program.c_str(), argv.data(), envp.data());
       _exit(127);
     }
     run_as_job(program, argv.data(), envp.data(), events[1]);
   }
-  if (hold_answers_) slave_ = slave;
+  if (hold_answers_ || scripted_) slave_ = slave;
   else ::close(slave);
   pid_ = shell_;
   if (options.job_control) {
@@ -208,7 +248,7 @@ void PtyHarness::send(std::string_view bytes) {
   while (!bytes.empty() && master_ >= 0) {
     const ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (eof_) break;  // the program's side is closed: no one will make room
+      if (eof_ || !running()) break;  // the program's side is closed: no one will make room
       // Make room by taking in what the program writes, but leave emulating
       // it for later: a writer busy emulating is a slow typist, and a flood
       // of keys is meant to arrive as one.
@@ -223,9 +263,17 @@ void PtyHarness::send(std::string_view bytes) {
 }
 
 void PtyHarness::pump(std::chrono::milliseconds wait) {
+  send_due_replies();
   if (master_ < 0 || eof_) return;
+  // A reply falling due cuts the wait short.
+  for (const auto& [at, reply] : due_) {
+    const auto until = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
+    wait = std::max(0ms, std::min(wait, until));
+  }
   pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return;
+  const int r = poll(&p, 1, static_cast<int>(wait.count()));
+  send_due_replies();
+  if (r <= 0) return;
   read_output(true);
 }
 
@@ -252,8 +300,41 @@ void PtyHarness::read_output(bool emulate_now) {
 
 void PtyHarness::emulate(std::string_view bytes) {
   if (bytes.empty()) return;
+  // What a terminal strict about the line-drawing set shows; the queries
+  // in it are as they were sent.
   const std::string strict = watch_.take(bytes);
-  vterm_input_write(vt_, strict.data(), strict.size());
+  bytes = strict;
+  if (replies_.empty()) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    return;
+  }
+  // Up to the end of each query in turn, answered as the screen is then.
+  std::size_t done = 0;
+  for (;;) {
+    const std::string seen = scan_tail_ + std::string(bytes.substr(done));
+    std::size_t first_end = std::string::npos;
+    const Options::Reply* first = nullptr;
+    for (const auto& r : replies_) {
+      // Only a query that ends within the new bytes has not been answered yet.
+      const std::size_t from =
+          scan_tail_.size() >= r.query.size() ? scan_tail_.size() - r.query.size() + 1 : 0;
+      const std::size_t at = seen.find(r.query, from);
+      if (at == std::string::npos) continue;
+      if (at + r.query.size() < first_end) first_end = at + r.query.size(), first = &r;
+    }
+    const std::size_t take = first != nullptr ? first_end - scan_tail_.size() : bytes.size() - done;
+    vterm_input_write(vt_, bytes.data() + done, take);
+    const std::string taken = scan_tail_ + std::string(bytes.substr(done, take));
+    scan_tail_ = taken.substr(taken.size() > 64 ? taken.size() - 64 : 0);
+    done += take;
+    if (first == nullptr) return;
+    // Matched once only, however much of it the tail still holds.
+    scan_tail_.clear();
+    std::string answer = first->answer(*this);
+    if (!answer.empty()) due_.emplace_back(Clock::now() + first->delay, std::move(answer));
+    send_due_replies();
+    if (done == bytes.size()) return;
+  }
 }
 
 bool PtyHarness::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

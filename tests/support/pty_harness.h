@@ -46,6 +46,21 @@ class PtyHarness {
     // The emulator's answers to queries are kept back until release_answers(),
     // as on a slow link.
     bool hold_answers = false;
+    // A terminal of the test's own making: the emulator's answers are
+    // dropped, and each query here is answered by `answer`, asked once the
+    // emulator has taken in the query (so it sees the screen as it was
+    // then: the main or the alternate one) and sent `delay` later.  An
+    // empty answer sends nothing.
+    struct Reply {
+      std::string query;
+      std::function<std::string(const PtyHarness&)> answer;
+      std::chrono::milliseconds delay{0};
+    };
+    bool scripted = false;
+    std::vector<Reply> replies;
+    // Run in the child just before the program replaces it, for what an
+    // exec keeps: interval timers, resource limits, the terminal's flags.
+    std::function<void()> before_exec;
   };
 
   // A pixel-free picture of one cell: its character mapped back to code
@@ -85,6 +100,8 @@ class PtyHarness {
   // Sends the answers kept back under Options::hold_answers, and sends any
   // later ones at once.
   void release_answers();
+  // Under Options::scripted: no reply made and not yet sent.
+  [[nodiscard]] bool replies_sent() const { return due_.empty(); }
   // What was typed to the terminal and nobody has read: after the program
   // has ended, what the shell would read next.
   [[nodiscard]] std::string unread_input() const;
@@ -142,6 +159,11 @@ class PtyHarness {
   int events_ = -1;     // with job control: the shell reports the program's stops here
   bool hold_answers_ = false;
   std::string held_answers_;
+  bool scripted_ = false;
+  std::vector<Options::Reply> replies_;
+  std::string scan_tail_;  // the end of what was emulated, for a query split between reads
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
+  void send_due_replies();
   std::optional<int> status_;
   std::chrono::steady_clock::time_point forked_at_;
   std::optional<rusage> usage_;
@@ -153,7 +175,7 @@ class PtyHarness {
   int bells_ = 0;
   bool alt_screen_ = false;
   int mouse_ = 0;
-  int slave_ = -1;  // kept open under hold_answers, so that late input stays readable
+  int slave_ = -1;  // kept open under hold_answers or scripted, so that late input stays readable
   bool cursor_visible_ = true;
   int cursor_shape_ = 1;
   void read_output(bool emulate_now);

@@ -4,7 +4,12 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "tests/support/pty_harness.h"
@@ -130,8 +135,14 @@ TEST_F(Backend, KeysArriveDecoded) {
 TEST_F(Backend, KeyboardProtocolIsTurnedOnOnlyWhenTheTerminalAnswersAndOffAtTheEnd) {
   // libvterm answers the device-attributes query but not the keyboard one.
   start_and_wait();
-  // Asked in one go, the device attributes last: their answer says all are in.
-  const std::size_t asked = pty->output().find("\x1b[?u\x1b[?2026$p\x1bP$q q\x1b\\\x1b[c");
+  // The cursor style on the shell's screen, the rest on ours, the device
+  // attributes last: their answer says all are in.
+  const std::size_t style = pty->output().find("\x1bP$q q\x1b\\");
+  const std::size_t screen = pty->output().find("\x1b[?1049h");
+  const std::size_t asked = pty->output().find("\x1b[?u\x1b[?2026$p\x1b[c");
+  EXPECT_LT(style, screen);
+  EXPECT_NE(screen, std::string::npos);
+  EXPECT_LT(screen, asked);
   EXPECT_NE(asked, std::string::npos);
   EXPECT_EQ(pty->output().find("\x1b[>1u"), std::string::npos);
   // The terminal's answer may come after the first screen: it still counts.
@@ -314,10 +325,28 @@ TEST_F(Backend, TooSmallShowsANoticeAndGrowingBackRedrawsExactly) {
   const std::string before = snapshot(*pty);
   pty->resize(20, 60);
   ASSERT_TRUE(pty->wait_until([&] { return shows_notice(*pty); })) << pty->dump();
+  pty->send("xyz\x1b[A");  // unseen: they must do nothing
   pty->resize(25, 80);
   ASSERT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
   pty->send("c");  // still the same run
-  EXPECT_TRUE(wait_keys("97 98 99"));
+  EXPECT_TRUE(wait_keys("97 98 99")) << pty->dump();
+}
+
+// Keys typed while the display was seen are not lost to the notice: they
+// wait until it is seen again.
+TEST_F(Backend, KeysTypedBeforeTheNoticeWaitForTheDisplay) {
+  start_and_wait();
+  pty->send("s");
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "SLEEPING"));
+  pty->send("d");
+  pty->wait_until([] { return false; }, 200ms);  // read while the display is seen
+  pty->resize(20, 60);
+  ASSERT_TRUE(pty->wait_until([&] { return shows_notice(*pty); })) << pty->dump();
+  pty->wait_until([] { return false; }, 1700ms);  // the sleep ends meanwhile
+  EXPECT_TRUE(shows_notice(*pty)) << pty->dump();
+  pty->resize(25, 80);
+  ASSERT_TRUE(pty->wait_for_text(14, 1, "AWAKE")) << pty->dump();
+  EXPECT_TRUE(wait_keys("115 100")) << pty->dump();
 }
 
 TEST_F(Backend, StartingTooSmallShowsTheNoticeUntilTheWindowGrows) {
@@ -453,6 +482,75 @@ TEST_F(Backend, TheTerminalsOwnCursorStyleIsPutBack) {
   EXPECT_EQ(pty->cursor().shape, 3) << "libvterm's bar";
   EXPECT_EQ(pty->output().find("\x1b[0 q"), std::string::npos);
 }
+
+// The cursor styles set from the last way out on (the end of the run).
+std::vector<std::string> styles_at_the_end(const std::string& out) {
+  std::vector<std::string> found;
+  const std::size_t from = out.rfind("\x1b[?1049l");
+  for (std::size_t i = from == std::string::npos ? out.size() : from; i < out.size(); ++i) {
+    if (out.compare(i, 2, "\x1b[") != 0) continue;
+    std::size_t j = i + 2;
+    while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+    if (out.compare(j, 2, " q") == 0) found.push_back(out.substr(i, j + 2 - i));
+  }
+  return found;
+}
+
+struct StyleCase {
+  const char* name;
+  const char* on_main;  // the answer to the style query on each screen; empty: none
+  const char* on_alt;
+  const char* term;  // xterm-256color resets it with Se=\E[2 q
+  std::vector<std::string> put_back;
+  int shape_after;  // libvterm's: 1 block, 2 underline, 3 bar
+};
+
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.name; }
+
+class CursorStyle : public Backend, public testing::WithParamInterface<StyleCase> {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/sumwise-terminfo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    const std::string src = dir_ + "/entry.src";
+    std::ofstream(src) << "xterm-no-reset|no way to reset the cursor style,\n\tuse=xterm-256color, Se@,\n";
+    ASSERT_EQ(std::system(("tic -x -o " + dir_ + " " + src).c_str()), 0);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+// The probe shows an underline cursor, so the terminal's style needs putting back.
+TEST_P(CursorStyle, ThePutBackIsWhatTheTerminalSaidOfTheShellsScreen) {
+  const StyleCase& c = GetParam();
+  PtyHarness::Options o;
+  o.env = {std::string("TERM=") + c.term, "TERMINFO=" + dir_, "LC_ALL=C.UTF-8"};
+  o.scripted = true;
+  const std::string main = c.on_main, alt = c.on_alt;
+  o.replies = {{"\x1bP$q q\x1b\\", [=](const PtyHarness& t) { return t.alt_screen() ? alt : main; }},
+               {"\x1b[c", [](const PtyHarness&) { return std::string("\x1b[?62;22c"); }}};
+  start_and_wait(o);
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97")) << pty->dump();
+  pty->send("q");
+  ASSERT_TRUE(pty->wait_exit());
+  expect_restored();
+  EXPECT_EQ(styles_at_the_end(pty->output()), c.put_back);
+  EXPECT_EQ(pty->cursor().shape, c.shape_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backend, CursorStyle,
+    testing::Values(
+        // A steady bar on the shell's screen, a steady block on the alternate one.
+        StyleCase{
+            "AnsweredPerScreen", "\x1bP1$r6 q\x1b\\", "\x1bP1$r2 q\x1b\\", "xterm-256color", {"\x1b[6 q"}, 3},
+        StyleCase{"NeverAnswered", "", "", "xterm-256color", {"\x1b[2 q"}, 1},
+        // Nothing sent: libvterm's leaving the alternate screen brings back
+        // the block it saved on the way in.
+        StyleCase{"NeverAnsweredNorReset", "", "", "xterm-no-reset", {}, 1}),
+    [](const testing::TestParamInfo<StyleCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Backend, SynchronizedOutputOnlyWhereTheTerminalHasIt) {
   // libvterm says it does not know mode 2026.

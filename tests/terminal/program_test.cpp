@@ -132,6 +132,54 @@ TEST_F(InTerminal, EscLeavesWithTheScreenAsBefore) {
   expect_restored();
 }
 
+// A terminal that does not say its cursor style, and a run that never shows
+// a cursor (Ctrl-C at the title, before the end's own screen with its
+// cursor): the style is the user's throughout, so no style is ever sent.
+TEST_F(InTerminal, ACursorStyleNeverChangedIsNeverSent) {
+  PtyHarness::Options o = options();
+  o.scripted = true;
+  o.replies = {{"\x1b[c", [](const PtyHarness&) { return std::string("\x1b[?62;22c"); }}};
+  START_TITLE(o);
+  pty->send("\x03");
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGINT) << *status;
+  expect_restored();
+  const std::string& out = pty->output();
+  for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+    const std::size_t end = out.find_first_not_of("0123456789", i + 2);
+    EXPECT_NE(out.compare(end, 2, " q"), 0) << "a cursor style at byte " << i;
+  }
+}
+
+// Over a slow link the answers to the start-up queries come long after
+// the queries, and after an Esc typed at once: the run waits for them (for
+// the device attributes, the last) so that none is left for the shell.
+// A terminal that never answers makes it wait no longer than its bound.
+TEST_F(InTerminal, LateAnswersToTheQueriesNeverReachTheShell) {
+  using std::chrono::milliseconds;
+  for (const milliseconds late : {milliseconds(700), milliseconds(1500), milliseconds(-1)}) {
+    SCOPED_TRACE(late.count() < 0 ? std::string("never answers") : std::to_string(late.count()) + " ms");
+    PtyHarness::Options o = options();
+    o.scripted = true;
+    const auto answer = [](std::string a) { return [a](const PtyHarness&) { return a; }; };
+    if (late.count() >= 0) {
+      o.replies = {{"\x1bP$q q\x1b\\", answer("\x1bP1$r2 q\x1b\\"), late},
+                   {"\x1b[?u", answer("\x1b[?0u"), late},
+                   {"\x1b[?2026$p", answer("\x1b[?2026;2$y"), late},
+                   {"\x1b[c", answer("\x1b[?62;22c"), late}};
+    }
+    START_TITLE(o);
+    pty->send("\x1b");
+    const auto status = pty->wait_exit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    ASSERT_TRUE(pty->wait_until([&] { return pty->replies_sent(); }));
+    EXPECT_EQ(pty->unread_input(), "");
+    expect_restored();
+  }
+}
+
 class Stops : public InTerminal, public testing::WithParamInterface<int> {};
 
 TEST_P(Stops, RestoreTheTerminalModes) {
@@ -163,15 +211,24 @@ std::string snapshot(const PtyHarness& pty) {
   return s;
 }
 
-TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactly) {
+// Keys typed while the notice hides the display do nothing: two Enters
+// would otherwise open a drill the child cannot see.
+TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactlyAndKeysTypedMeanwhileDoNothing) {
   START_TITLE();
   pty->send("\x1b[B");  // something that is not the starting state
-  pty->wait_until([] { return false; }, 200ms);
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(13, 34) == 0x5E; })) << pty->dump();
   const std::string before = snapshot(*pty);
-  pty->resize(20, 60);
+  pty->resize(20, 70);
   ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 24") != std::string::npos; }));
+  pty->send("\r\r");
+  pty->send("\x1b[B");
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
+  // Still the title screen as it was: Down now moves to the third item.
+  pty->send("\x1b[B");
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(15, 34) == 0x5E; })) << pty->dump();
+  EXPECT_NE(pty->attr(13, 34), 0x5E);
+  EXPECT_EQ(pty->text(25), title_row());
 }
 
 TEST_F(InTerminal, StartingSmallShowsTheTitleOnceLargeEnough) {
