@@ -60,7 +60,7 @@ int starting_scale(int desktop_width, int desktop_height) {
   return std::clamp(std::min(desktop_width / WIDTH, desktop_height / HEIGHT), 1, 2);
 }
 
-std::unique_ptr<Window> Window::open(std::string& error) {
+std::unique_ptr<Window> Window::open(std::string& error, graphics::Describe describe) {
   // No compositor switched off for a drill; the stop signals are ours.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -74,6 +74,7 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   }
   std::unique_ptr<Window> w(new Window);
   w->start_ = SDL_GetTicks64();
+  w->narrator_ = graphics::Narrator(describe);
   stop_signal_ = 0;
   for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i) {
     struct sigaction stop {};

@@ -43,8 +43,10 @@ class Window final : public Platform {
   static constexpr const char* TITLE = "SUMWISE";
 
   // Opens the window; empty with a message when there is no display.  A
-  // missing sound device is no error: the tone is then silent.
-  static std::unique_ptr<Window> open(std::string& error);
+  // missing sound device is no error: the tone is then silent.  What the
+  // display says where the desktop's screen reader is on comes from
+  // `describe`; without one the window says nothing.
+  static std::unique_ptr<Window> open(std::string& error, graphics::Describe describe = nullptr);
   ~Window() override;
 
   // Platform
