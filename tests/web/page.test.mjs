@@ -578,6 +578,8 @@ test('a missing or broken sound path is silence: the drill goes on past a wrong 
     }
     assert.deepEqual(page.errors, [], what);
     await page.close();
+  }
+});
 
 // ---- For those who cannot see the display well
 
