@@ -11,17 +11,17 @@
 
 namespace sumwise {
 
-// Backend::open(error) gives the backend or null; backend->stop_signal()
-// is the signal that ended the run, or 0.  The backend is given back (the
-// device restored) before the status is returned.
-template <class Backend>
-int run_edition(int argc, char** argv, const char* name) {
+// Backend::open(error, options...) gives the backend or null;
+// backend->stop_signal() is the signal that ended the run, or 0.  The
+// backend is given back (the device restored) before the status is returned.
+template <class Backend, class... Options>
+int run_edition(int argc, char** argv, const char* name, Options... options) {
   if (argc > 1) {
     std::fprintf(stderr, "usage: %s\n(%s takes no arguments)\n", platform::escaped(argv[0]).c_str(), name);
     return 2;
   }
   std::string error;
-  auto backend = Backend::open(error);
+  auto backend = Backend::open(error, options...);
   if (!backend) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 1;

@@ -1,16 +1,14 @@
-// The display in words, for those who cannot see it: short texts read off
-// the 80 x 25 cells that are actually drawn, so what is said can never
-// disagree with the picture.  Pure functions shared by the graphical
-// editions; each edition only carries the texts to its screen reader.
+// The display in words, for those who cannot see it: what each new picture
+// brings to say, voice by voice.  What a picture says is read off its cells
+// by a describing function that the edition gives its backend, since only
+// the program knows its screens; a backend given none says nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "drills/flow.h"
 #include "platform/platform.h"
 
 namespace sumwise::platform::graphics {
@@ -38,7 +36,7 @@ struct Words {
 };
 
 // What the display says as a whole.
-Words describe(const Cells& cells);
+using Describe = Words (*)(const Cells& cells);
 
 struct Said {
   Voice voice;
@@ -55,21 +53,14 @@ std::vector<Said> changes(const Words& before, const Words& after);
 // the error beep that comes with each makes the message due again.
 class Narrator {
  public:
+  explicit Narrator(Describe describe = nullptr) : describe_(describe) {}
+
   std::vector<Said> present(const Cells& cells);
   void beeped() { last_.of(Voice::message).clear(); }
 
  private:
+  Describe describe_;
   Words last_;
 };
-
-// Reading the drill screens back.  The drill whose screen covers the
-// display, told by the title in its box.
-const drills::Operation* drill_on_display(const Cells& cells);
-// A big number drawn in `digits` cells from a column of rows 10 to 12: -1
-// when all its cells are blank, none when a cell is no big digit or a blank
-// follows a digit.
-std::optional<int> read_big(const Cells& cells, int col, int digits);
-// The number underlined on row 13, if any.
-std::optional<drills::Num> underlined(const Cells& cells, const drills::Operation& op);
 
 }  // namespace sumwise::platform::graphics

@@ -16,6 +16,10 @@ namespace sumwise::platform::web {
 
 class Web final : public Platform {
  public:
+  // What the display says in the page's live regions comes from
+  // `describe`; without one the page says nothing.
+  explicit Web(graphics::Describe describe = nullptr) : narrator_(describe) {}
+
   void present(const Cells& cells, const Cursor& cursor) override;
   std::optional<keys::KeyCode> read_key() override;
   void tone(int hertz, Millis length) override;

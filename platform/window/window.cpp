@@ -202,7 +202,7 @@ bool set(const char* variable) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(std::string& error) {
+std::unique_ptr<Window> Window::open(std::string& error, graphics::Describe describe) {
   // Without a display SDL would fall back to a driver that draws nowhere;
   // only one the user names may be used then.
   if (!set("SDL_VIDEODRIVER")) {
@@ -239,6 +239,7 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   }
   std::unique_ptr<Window> w(new Window);
   w->start_ = SDL_GetTicks64();
+  w->narrator_ = graphics::Narrator(describe);
   install_handlers();
 
   SDL_Rect desktop{0, 0, WIDTH * 2, HEIGHT * 2};

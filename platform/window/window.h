@@ -46,8 +46,10 @@ class Window final : public Platform {
   // Opens the window; empty with a one-line reason when there is no
   // display.  Without DISPLAY or WAYLAND_DISPLAY only a video driver named in
   // SDL_VIDEODRIVER is tried.  The sound device is opened only while a tone
-  // plays; a missing one is no error: the tone is then silent.
-  static std::unique_ptr<Window> open(std::string& error);
+  // plays; a missing one is no error: the tone is then silent.  What the
+  // display says where the desktop's screen reader is on comes from
+  // `describe`; without one the window says nothing.
+  static std::unique_ptr<Window> open(std::string& error, graphics::Describe describe = nullptr);
   ~Window() override;
 
   // Platform

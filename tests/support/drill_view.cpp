@@ -1,6 +1,6 @@
 #include "tests/support/drill_view.h"
 
-#include "platform/graphics/words.h"
+#include "shell/words.h"
 
 namespace sumwise::testing {
 
@@ -11,11 +11,11 @@ std::string cells_text(const platform::Cells& cells, int row, int first, int las
 }
 
 const drills::Operation* drill_on_display(const platform::Cells& cells) {
-  return platform::graphics::drill_on_display(cells);
+  return words::drill_on_display(cells);
 }
 
 std::optional<int> read_big(const platform::Cells& cells, int col, int digits) {
-  return platform::graphics::read_big(cells, col, digits);
+  return words::read_big(cells, col, digits);
 }
 
 std::optional<int> read_big(const platform::Cells& cells, const drills::Operation& op, drills::Num n) {
@@ -24,7 +24,7 @@ std::optional<int> read_big(const platform::Cells& cells, const drills::Operatio
 }
 
 std::optional<drills::Num> underlined(const platform::Cells& cells, const drills::Operation& op) {
-  return platform::graphics::underlined(cells, op);
+  return words::underlined(cells, op);
 }
 
 std::optional<int> read_count(const platform::Cells& cells, int row, int col) {

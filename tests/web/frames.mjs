@@ -2,17 +2,25 @@
 // run of the same keys presents (sumwise_frames), hashed as the canvas is.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-export const KEY = { Enter: 257, Escape: 256, ArrowDown: 269 };
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const framesTool = path.resolve(root,
+  process.env.SUMWISE_FRAMES ?? 'build/debug/tests/web/sumwise_frames');
+export const EPOCH = 1700000000;  // the page's Date, and so the seed of its problems
+
+export const KEY = { Enter: 257, Escape: 256, ArrowLeft: 265, ArrowDown: 269 };
 const codeOf = (key) => KEY[key] ?? key.charCodeAt(0);
 
-// The frames the program presents for these keys, natively, its clock at
-// `epoch` seconds.
-export function expectedRun(framesTool, epoch, keys) {
-  const out = execFileSync(framesTool, [String(epoch), ...keys.map((k) => String(codeOf(k)))],
+// The program run natively on these keys, its clock at EPOCH: its frames
+// and how many tones it sounded.
+export function nativeRun(keys) {
+  const out = execFileSync(framesTool, [String(EPOCH), ...keys.map((k) => String(codeOf(k)))],
     { maxBuffer: 64 << 20 });
-  return JSON.parse(out).frames;
+  return JSON.parse(out);
 }
+export const expectedRun = (keys) => nativeRun(keys).frames;
 
 // The frame shown while the program waits for key number `n` (from 0).
 export function atKey(frames, n) {

@@ -7,35 +7,15 @@
 //     node --test tests/web
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import { launch } from './browser.mjs';
+import { EPOCH, atKey, canvasHash, expectedRun, framesTool, nativeRun, shows, waitForFrame } from './frames.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const pagePath = path.resolve(root, process.env.SUMWISE_PAGE ?? 'build/web/sumwise.html');
-const framesTool = path.resolve(root, process.env.SUMWISE_FRAMES ?? 'build/debug/tests/web/sumwise_frames');
-const EPOCH = 1700000000;  // the page's Date, and so the seed of its problems
-
-const KEY = { Enter: 257, Escape: 256, ArrowLeft: 265, ArrowDown: 269 };
-const codeOf = (key) => KEY[key] ?? key.charCodeAt(0);
-
-// The program run natively on these keys: its frames and how many tones it sounded.
-function nativeRun(keys) {
-  const out = execFileSync(framesTool, [String(EPOCH), ...keys.map((k) => String(codeOf(k)))],
-    { maxBuffer: 64 << 20 });
-  return JSON.parse(out);
-}
-const expectedRun = (keys) => nativeRun(keys).frames;
-// The frame shown while the program waits for key number `n` (from 0).
-function atKey(frames, n) {
-  const waits = frames.filter((f) => f.kind === 'key');
-  assert.ok(n < waits.length, `the run has no wait ${n}`);
-  return waits[n];
-}
-const shows = (frame, text) => frame.rows.some((r) => r.includes(text));
 
 let browser;
 before(async () => {
@@ -91,29 +71,6 @@ async function openPage(viewport = { width: 1400, height: 900 }, url = pathToFil
   if (init) await page.evaluateOnNewDocument(init);
   await page.goto(url);
   return page;
-}
-
-// FNV-1a over the canvas's RGBA bytes, as sumwise_frames hashes its frames.
-async function canvasHash(page) {
-  return page.evaluate(() => {
-    const c = document.getElementById('display');
-    const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let h = 0x811c9dc5;
-    for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
-    return h;
-  });
-}
-
-async function waitForFrame(page, frame, what, timeout = 5000) {
-  const deadline = Date.now() + timeout;
-  let h;
-  while (Date.now() < deadline) {
-    h = await canvasHash(page);
-    if (frame.hashes.includes(h)) return;
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  assert.fail(`${what}: the canvas (${h}) never showed the expected frame (${frame.hashes}); ` +
-    `page errors: ${page.errors.join('; ') || 'none'}`);
 }
 
 const hasEnded = (page) =>

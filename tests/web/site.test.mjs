@@ -13,13 +13,10 @@ import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import { launch } from './browser.mjs';
-import { expectedRun, atKey, shows, waitForFrame } from './frames.mjs';
+import { EPOCH, atKey, expectedRun as run, framesTool, shows, waitForFrame } from './frames.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const siteDir = path.resolve(root, process.env.SUMWISE_SITE ?? 'build/web/site');
-const framesTool = path.resolve(root, process.env.SUMWISE_FRAMES ?? 'build/debug/tests/web/sumwise_frames');
-const EPOCH = 1700000000;  // the page's Date, and so the seed of its problems
-const run = (keys) => expectedRun(framesTool, EPOCH, keys);
 
 let browser;
 before(async () => {
