@@ -15,6 +15,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/faults.h"
+
 namespace sumwise::platform::terminal::restore {
 
 namespace {
@@ -104,16 +106,6 @@ void restore_from_handler() {
   write_all(g_leave, g_leave_len, 200, false);
   tcflush(STDIN_FILENO, TCIFLUSH);  // the queries' answers, keys: none of it the shell's
   set_modes(g_saved);
-}
-
-// Only a fault of our own code repeats by itself when the handler returns:
-// the kernel's own report of a bad access, instruction or division.  The
-// same signal sent by anyone (kill, a timer, a limit) has to be sent again.
-bool repeats_by_itself(int sig, const siginfo_t* info) {
-  if (info == nullptr || info->si_code <= 0) return false;
-  // BUS_MCEERR_AO: memory that failed somewhere, at no instruction of ours.
-  if (sig == SIGBUS) return info->si_code != BUS_MCEERR_AO;
-  return sig == SIGSEGV || sig == SIGILL || sig == SIGFPE;
 }
 
 // Sent again to this thread, blocked until the handler returns; the C

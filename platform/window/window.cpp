@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/escaped.h"
+#include "platform/faults.h"
 #include "platform/graphics/contrast.h"
 #include "platform/local_clock.h"
 #include "platform/utf8.h"
@@ -68,17 +69,6 @@ constexpr int OTHER_FATAL_SIGNALS[] = {SIGQUIT,   SIGABRT, SIGUSR1,   SIGUSR2, S
 
 bool is_one_of(int sig, std::span<const int> set) {
   return std::find(set.begin(), set.end(), sig) != set.end();
-}
-
-// Only a fault of the program's own code repeats by itself when the handler
-// returns: the kernel's report of a bad access, instruction or division.  The
-// same signal sent by anyone (kill, a timer, a limit) ends the run the
-// ordinary way.
-bool repeats_by_itself(int sig, const siginfo_t* info) {
-  if (info == nullptr || info->si_code <= 0) return false;
-  // BUS_MCEERR_AO: memory that failed somewhere, at no instruction of ours.
-  if (sig == SIGBUS) return info->si_code != BUS_MCEERR_AO;
-  return sig == SIGSEGV || sig == SIGILL || sig == SIGFPE;
 }
 
 void wake_the_wait() {
