@@ -31,7 +31,7 @@ double start_ms(const std::string& program) {
   PtyHarness pty(program, PtyHarness::Options{});
   const auto t0 = pty.forked_at();
   const Settled s = settle(
-      pty, t0, [&] { return title_up(pty); }, 20ms, 10s, true, Waiting::spin);
+      pty, t0, [&] { return title_up(pty); }, 20ms, 10s, true);
   if (!s.ok) throw std::runtime_error(program + ": no title screen\n" + pty.dump());
   pty.signal(SIGTERM);
   if (!pty.wait_exit(3s)) pty.signal(SIGKILL);
@@ -63,8 +63,11 @@ int main(int argc, char** argv) {
     const double ratio = p.median / w.median;
     std::string table =
         "| Figure | packaged | static build | ratio | goal | verdict |\n|---|---|---|---|---|---|\n";
-    table += "| Start-up to the title screen, median of " + std::to_string(STARTS) + " | " +
-             fixed(p.median, 2) + " ms | " + fixed(w.median, 2) + " ms | " + fixed(ratio, 2) + " | ≤ 1.2 | " +
+    const auto with_spread = [](const Spread& x) {
+      return fixed(x.median, 2) + " ms (" + fixed(x.p25, 2) + "–" + fixed(x.p75, 2) + ")";
+    };
+    table += "| Start-up to the title screen, median of " + std::to_string(STARTS) + " (p25–p75) | " +
+             with_spread(p) + " | " + with_spread(w) + " | " + fixed(ratio, 2) + " | ≤ 1.2 | " +
              (ratio <= 1.2 ? "met" : "missed") + " |\n";
     table += "| Start-up to the title screen, p90 | " + fixed(p.p90, 2) + " ms | " + fixed(w.p90, 2) +
              " ms | " + fixed(p.p90 / w.p90, 2) + " | (for comparison) | — |\n";
