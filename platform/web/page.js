@@ -141,13 +141,16 @@ var sumwisePage = (function () {
     }
   }, { passive: true });
 
+  // The height of a row below the display; a hidden one is not measured, so
+  // that fitting at the start does not lay out the page before its first frame.
+  const heightOf = function (row) { return row.classList.contains('shown') ? row.offsetHeight : 0; };
   // The largest whole-number scale that fits beside what else is shown, in
   // the screen's own pixels so that every cell pixel is the same size; on a
   // screen smaller than the display itself, as large as fits.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const width = window.innerWidth * ratio;
-    const height = (window.innerHeight - touchRow.offsetHeight - endLine.offsetHeight) * ratio;
+    const height = (window.innerHeight - heightOf(touchRow) - heightOf(endLine)) * ratio;
     const fits = Math.min(width / WIDTH, height / HEIGHT);
     const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
     canvas.style.width = (WIDTH * scale / ratio) + 'px';
@@ -251,6 +254,13 @@ var sumwisePage = (function () {
   };
 })();
 window.sumwise = { toneGraph: sumwisePage.toneGraph };
+
+// The program's first wait returns from main, which the loader takes for
+// an exit and reports by throwing; the run goes on, so nothing is thrown for
+// it (a fault is still thrown).  (ExitStatus is the loader's own.)
+Module['quit'] = function (status, toThrow) {
+  if (!(toThrow instanceof ExitStatus)) throw toThrow;
+};
 
 // The embedded WebAssembly decoded by the browser's own base64 decoder where
 // it has one, and compiled at once: decoding it in script held the first
