@@ -1,7 +1,9 @@
 // The page's side of the browser backend: it keeps the keys until the program
 // takes them, wakes the program's waits, sizes and paints the canvas, sounds
 // the tone and shows the end of the run.  The program calls it from web.cpp.
-var sumwisePage = (function () {
+// It is set up once the WebAssembly compiles (below), beside the compiling.
+var sumwisePage = null;
+function startPage() {
   'use strict';
   const WIDTH = 640;
   const HEIGHT = 400;
@@ -252,8 +254,7 @@ var sumwisePage = (function () {
       fit();
     },
   };
-})();
-window.sumwise = { toneGraph: sumwisePage.toneGraph };
+}
 
 // The program's first wait returns from main, which the loader takes for
 // an exit and reports by throwing; the run goes on, so nothing is thrown for
@@ -264,12 +265,15 @@ Module['quit'] = function (status, toThrow) {
 
 // The embedded WebAssembly decoded by the browser's own base64 decoder where
 // it has one, and compiled at once: decoding it in script held the first
-// frame up.  (wasmBinaryFile, getBinary and abort are the loader's own, in
-// scope when it calls this.)
+// frame up.  The page is set up while it compiles, in the same task, so it
+// is ready before the program starts.  (wasmBinaryFile, getBinary and abort
+// are the loader's own, in scope when it calls this.)
 Module['instantiateWasm'] = function (imports, receive) {
   const base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
   const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64) : getBinary(wasmBinaryFile);
   WebAssembly.instantiate(bytes, imports)
     .then(function (result) { receive(result.instance, result.module); }, abort);
+  sumwisePage = startPage();
+  window.sumwise = { toneGraph: sumwisePage.toneGraph };
   return {};
 };
