@@ -17,6 +17,8 @@ namespace sumwise::platform::web {
 class Web final : public Platform {
  public:
   void present(const Cells& cells, const Cursor& cursor) override;
+  // Always a key, as sleep_until always sleeps: the page's input never ends,
+  // so no run ends by throwing here (the page is built without catching it).
   std::optional<keys::KeyCode> read_key() override;
   void tone(int hertz, Millis length) override;
   Millis monotonic_now() override;
