@@ -120,7 +120,9 @@ class Canvas {
   Cells cells_{};
   Cursor cursor_{};
   Blink blink_{};
-  std::array<std::uint32_t, static_cast<std::size_t>(WIDTH) * HEIGHT> pixels_{};
+  // Not cleared: the first update draws every cell, and clearing a
+  // megabyte held up a page's first frame.
+  std::array<std::uint32_t, static_cast<std::size_t>(WIDTH) * HEIGHT> pixels_;
 };
 
 }  // namespace sumwise::platform::graphics

@@ -1,7 +1,9 @@
 // The page's side of the browser backend: it keeps the keys until the program
 // takes them, wakes the program's waits, sizes and paints the canvas, sounds
 // the tone and shows the end of the run.  The program calls it from web.cpp.
-var sumwisePage = (function () {
+// It is set up once the WebAssembly compiles (below), beside the compiling.
+var sumwisePage = null;
+function startPage() {
   'use strict';
   const WIDTH = 640;
   const HEIGHT = 400;
@@ -141,13 +143,16 @@ var sumwisePage = (function () {
     }
   }, { passive: true });
 
+  // The height of a row below the display; a hidden one is not measured, so
+  // that fitting at the start does not lay out the page before its first frame.
+  const heightOf = function (row) { return row.classList.contains('shown') ? row.offsetHeight : 0; };
   // The largest whole-number scale that fits beside what else is shown, in
   // the screen's own pixels so that every cell pixel is the same size; on a
   // screen smaller than the display itself, as large as fits.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const width = window.innerWidth * ratio;
-    const height = (window.innerHeight - touchRow.offsetHeight - endLine.offsetHeight) * ratio;
+    const height = (window.innerHeight - heightOf(touchRow) - heightOf(endLine)) * ratio;
     const fits = Math.min(width / WIDTH, height / HEIGHT);
     const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
     canvas.style.width = (WIDTH * scale / ratio) + 'px';
@@ -249,17 +254,26 @@ var sumwisePage = (function () {
       fit();
     },
   };
-})();
-window.sumwise = { toneGraph: sumwisePage.toneGraph };
+}
+
+// The program's first wait returns from main, which the loader takes for
+// an exit and reports by throwing; the run goes on, so nothing is thrown for
+// it (a fault is still thrown).  (ExitStatus is the loader's own.)
+Module['quit'] = function (status, toThrow) {
+  if (!(toThrow instanceof ExitStatus)) throw toThrow;
+};
 
 // The embedded WebAssembly decoded by the browser's own base64 decoder where
 // it has one, and compiled at once: decoding it in script held the first
-// frame up.  (wasmBinaryFile, getBinary and abort are the loader's own, in
-// scope when it calls this.)
+// frame up.  The page is set up while it compiles, in the same task, so it
+// is ready before the program starts.  (wasmBinaryFile, getBinary and abort
+// are the loader's own, in scope when it calls this.)
 Module['instantiateWasm'] = function (imports, receive) {
   const base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
   const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64) : getBinary(wasmBinaryFile);
   WebAssembly.instantiate(bytes, imports)
     .then(function (result) { receive(result.instance, result.module); }, abort);
+  sumwisePage = startPage();
+  window.sumwise = { toneGraph: sumwisePage.toneGraph };
   return {};
 };

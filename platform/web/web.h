@@ -21,6 +21,8 @@ class Web final : public Platform {
   explicit Web(graphics::Describe describe = nullptr) : narrator_(describe) {}
 
   void present(const Cells& cells, const Cursor& cursor) override;
+  // Always a key, as sleep_until always sleeps: the page's input never ends,
+  // so no run ends by throwing here (the page is built without catching it).
   std::optional<keys::KeyCode> read_key() override;
   void tone(int hertz, Millis length) override;
   Millis monotonic_now() override;
