@@ -276,9 +276,12 @@ std::unique_ptr<Window> Window::open(std::string& error) {
     });
   }
   SDL_StartTextInput();
-  // Nothing is drawn yet: the first frame is the first one presented, and
-  // the events of the window's opening wait until it is up (taking them
-  // asks the X server a dozen questions).
+  // Nothing is drawn yet: the first frame is the first one presented.  The
+  // events that opening the window queued are taken as they stand (only
+  // the window's showing, which the first frame covers); the X server's
+  // wait until that frame is up (taking them asks it a dozen questions).
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) w->handle(e);
   return w;
 }
 
@@ -369,7 +372,11 @@ void Window::draw() {
     for (const SDL_Rect& m : margins)
       if (m.w > 0 && m.h > 0) SDL_FillRect(screen, &m, black);
     copy({0, 0, WIDTH, HEIGHT});
+    const unsigned long serial = x11_next_request(window_);
     SDL_UpdateWindowSurface(window_);
+    // What the server exposed before it took this frame needs no frame of
+    // its own, such as the exposure of the window's first showing.
+    x11_drop_exposures_before(window_, serial);
   } else {
     // Only the part that changed goes to the window.
     const SDL_Rect changed = copy(r);
