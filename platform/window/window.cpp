@@ -267,15 +267,23 @@ std::unique_ptr<Window> Window::open(std::string& error, graphics::Describe desc
     });
   }
   SDL_StartTextInput();
+  // Nothing is drawn yet: the first frame is the first one presented.  The
+  // events that opening the window queued are taken as they stand (only
+  // the window's showing, which the first frame covers); the X server's
+  // wait until that frame is up (taking them asks it a dozen questions).
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) w->handle(e);
+  return w;
+}
+
+void Window::start_speech() {
   // The desktop's answer on contrast wakes the wait to draw again.
-  w->speech_ = std::make_unique<Speech>([] {
+  speech_ = std::make_unique<Speech>([] {
     SDL_Event e{};
     e.type = SDL_USEREVENT;
     SDL_PushEvent(&e);
     wake_the_wait();
   });
-  w->draw(true);
-  return w;
 }
 
 Window::~Window() {
@@ -312,22 +320,27 @@ bool Window::closed() const { return closed_ || g_stop != 0 || g_fatal != 0; }
 void Window::present(const Cells& cells, const Cursor& cursor) {
   cells_ = cells;
   cursor_ = cursor;
-  if (speech_) speech_->say(narrator_.present(cells));
   draw();
+  // The speech thread and its bus start once the first frame is up, so
+  // that they never hold it up.
+  if (!speech_) start_speech();
+  speech_->say(narrator_.present(cells));
 }
 
-void Window::draw(bool force) {
+void Window::draw() {
   const bool strong = speech_ && speech_->strong_contrast();
   const graphics::Rect r = canvas_->update(strong ? graphics::strong_contrast(cells_) : cells_, cursor_,
                                            graphics::blink_at(monotonic_now()));
-  const bool whole = exposed_ || force;
+  const bool whole = exposed_;
   if (r.empty() && !whole) return;
   SDL_Surface* screen = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (!screen) return;
   if (whole) {
     // Laid out for the size the window has on the screen: without a window
-    // manager, full screen changes SDL's idea of the size but not the window.
-    auto [w, h] = x11_window_size(window_).value_or(std::pair{screen->w, screen->h});
+    // manager, full screen changes SDL's idea of the size but not the
+    // window.  Until then SDL's idea is right, and asking costs a round trip.
+    auto [w, h] = (switched_full_screen_ ? x11_window_size(window_) : std::nullopt)
+                      .value_or(std::pair{screen->w, screen->h});
     layout_ = layout_for(std::min(w, screen->w), std::min(h, screen->h));
   }
   const Layout& l = layout_;
@@ -340,9 +353,21 @@ void Window::draw(bool force) {
     return dst;
   };
   if (whole) {
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    // Black around the display; the display itself is copied over whole.
+    const int right = l.x + WIDTH * l.scale, bottom = l.y + HEIGHT * l.scale;
+    const SDL_Rect margins[] = {{0, 0, screen->w, l.y},
+                                {0, bottom, screen->w, screen->h - bottom},
+                                {0, l.y, l.x, HEIGHT * l.scale},
+                                {right, l.y, screen->w - right, HEIGHT * l.scale}};
+    const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+    for (const SDL_Rect& m : margins)
+      if (m.w > 0 && m.h > 0) SDL_FillRect(screen, &m, black);
     copy({0, 0, WIDTH, HEIGHT});
+    const unsigned long serial = x11_next_request(window_);
     SDL_UpdateWindowSurface(window_);
+    // What the server exposed before it took this frame needs no frame of
+    // its own, such as the exposure of the window's first showing.
+    x11_drop_exposures_before(window_, serial);
   } else {
     // Only the part that changed goes to the window.
     const SDL_Rect changed = copy(r);
@@ -424,6 +449,7 @@ void Window::key_down(const SDL_KeyboardEvent& key) {
   graphics::Modifiers mods = modifiers(ks.mod);
   if (mods.alt && (ks.scancode == SDL_SCANCODE_RETURN || ks.scancode == SDL_SCANCODE_KP_ENTER)) {
     fullscreen_ = !fullscreen_;
+    switched_full_screen_ = true;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     exposed_ = true;
     return;

@@ -96,7 +96,8 @@ class Window final : public Platform {
   void key_down(const SDL_KeyboardEvent& key);
   void text(const char* utf8);
   // Puts the display on the screen if anything about it changed.
-  void draw(bool force = false);
+  void draw();
+  void start_speech();
   void stop_tone_when_done();
   bool open_audio();
   void close_audio();
@@ -114,7 +115,8 @@ class Window final : public Platform {
   bool closed_ = false;
   bool exposed_ = true;  // the whole window must be drawn again
   bool fullscreen_ = false;
-  Layout layout_{};  // where the display is, for the size the window has
+  bool switched_full_screen_ = false;  // ever: SDL's idea of the size may be wrong
+  Layout layout_{};                    // where the display is, for the size the window has
   std::optional<Millis> tone_end_;
   // The Num Lock option: a field holds it, and whether this program
   // switched it on for the field (only that is undone).

@@ -51,4 +51,35 @@ std::optional<std::pair<int, int>> x11_window_size(SDL_Window* window) {
 #endif
 }
 
+unsigned long x11_next_request(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  if (x11_info(window, info)) return NextRequest(info.info.x11.display);
+#else
+  (void)window;
+#endif
+  return 0;
+}
+
+void x11_drop_exposures_before(SDL_Window* window, unsigned long serial) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  if (!x11_info(window, info)) return;
+  struct Stale {
+    ::Window window;
+    unsigned long serial;
+  } stale{info.info.x11.window, serial};
+  const auto is_stale = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    const auto* s = reinterpret_cast<const Stale*>(arg);
+    return e->type == Expose && e->xexpose.window == s->window && e->xexpose.serial < s->serial;
+  };
+  XEvent e;
+  while (XCheckIfEvent(info.info.x11.display, &e, is_stale, reinterpret_cast<XPointer>(&stale))) {
+  }
+#else
+  (void)window;
+  (void)serial;
+#endif
+}
+
 }  // namespace sumwise::platform::window

@@ -18,5 +18,11 @@ bool x11_events_waiting(SDL_Window* window);
 // The width and height the X window has on the server, which may differ
 // from SDL's idea of it (full screen without a window manager).
 std::optional<std::pair<int, int>> x11_window_size(SDL_Window* window);
+// The serial that the next request to the server will have; 0 off X11.
+unsigned long x11_next_request(SDL_Window* window);
+// Takes out of the connection's queue the window's exposures that the
+// server sent before it took request `serial`: a whole frame drawn by that
+// request leaves nothing of them to draw.
+void x11_drop_exposures_before(SDL_Window* window, unsigned long serial);
 
 }  // namespace sumwise::platform::window

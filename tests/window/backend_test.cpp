@@ -31,6 +31,30 @@ TEST(Layout, TheLargestWholeScaleThatFitsCentred) {
   EXPECT_EQ(starting_scale(300, 200), 1);
 }
 
+// The window opens with nothing drawn in it: its first frame is the first
+// display presented, drawn once.
+TEST(OpeningTheWindow, DrawsNothingBeforeTheFirstDisplayIsPresented) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  const auto window = Window::open(error);
+  ASSERT_TRUE(window) << error;
+  EXPECT_EQ(window->frames(), 0);
+  Cells cells{};
+  cells[0] = {' ', 0x40};  // red at the top left
+  window->present(cells, Cursor{});
+  EXPECT_EQ(window->frames(), 1);
+  SDL_Surface* screen = SDL_GetWindowSurface(window->sdl_window());
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(SDL_LockSurface(screen), 0);
+  const Layout l = layout_for(screen->w, screen->h);
+  const auto* row = static_cast<const std::uint8_t*>(screen->pixels) + l.y * screen->pitch;
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[l.x], screen->format, &r, &g, &b);
+  SDL_UnlockSurface(screen);
+  EXPECT_EQ((graphics::Rgb{r, g, b}), graphics::PALETTE[4]) << "the presented display, not an empty one";
+}
+
 class DummyWindow : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -87,6 +87,30 @@ TEST_F(OnX11, ClosingTheWindowWhileTheLockIsHeldPutsItBack) {
   EXPECT_EQ(num_lock(window->sdl_window()), false);
 }
 
+// The exposure of the window's first showing comes before its first frame
+// and is covered by it; one that comes after a frame is drawn again.
+TEST_F(OnX11, TheFirstFrameCoversTheWindowsShowingAndALaterExposureIsDrawn) {
+  Cells cells{};
+  cells[0] = {'x', 0x1E};
+  window->present(cells, Cursor{});
+  EXPECT_EQ(window->frames(), 1);
+  // The events of the opening are all taken here.
+  window->sleep_until(window->monotonic_now() + Millis{300});
+  EXPECT_EQ(window->frames(), 1) << "the showing drew the first frame again";
+  // A window of another client over the top left corner, and away again.
+  Display* x = server.x();
+  XSetWindowAttributes over{};
+  over.override_redirect = True;
+  const ::Window cover = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 100, 100, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect, &over);
+  XMapWindow(x, cover);
+  XSync(x, False);
+  XDestroyWindow(x, cover);
+  XSync(x, False);
+  window->sleep_until(window->monotonic_now() + Millis{300});
+  EXPECT_EQ(window->frames(), 2) << "the uncovered corner was not drawn again";
+}
+
 TEST(OnX11Crash, AFaultWhileTheLockIsHeldPutsItBack) {
   Xvfb server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
