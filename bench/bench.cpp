@@ -182,21 +182,29 @@ struct KeySeries {
   std::size_t bytes = 0, reference_total = 0;
   int beaten = 0;  // keys of the cycle where the program used fewer bytes than the reference
 
+  // The cycle twice: the first time from the screen and terminal state the
+  // series began in, the second from where a cycle leaves them, as every
+  // cycle timed after it begins; only the second is kept.
   void learn() {
     Picture prev = picture(*pty);
-    for (const auto& key : cycle) {
-      const std::size_t from = pty->output().size();
-      pty->send(key);
-      if (!settle(
-               *pty, Clock::now(), [] { return true; }, 150ms, 5s, true)
-               .ok)
-        fail(name + ": no output for a key", pty.get());
-      Picture now = picture(*pty);
-      if (same_cells(prev, now)) fail(name + ": a key of the cycle left the screen as it was", pty.get());
-      steps.push_back(measure_step(*pty, from, prev, now, name));
-      if (steps.back().program < steps.back().reference) ++beaten;
-      expect.push_back(now);
-      prev = std::move(now);
+    for (int pass = 0; pass < 2; ++pass) {
+      steps.clear();
+      expect.clear();
+      beaten = 0;
+      for (const auto& key : cycle) {
+        const std::size_t from = pty->output().size();
+        pty->send(key);
+        if (!settle(
+                 *pty, Clock::now(), [] { return true; }, 150ms, 5s, true)
+                 .ok)
+          fail(name + ": no output for a key", pty.get());
+        Picture now = picture(*pty);
+        if (same_cells(prev, now)) fail(name + ": a key of the cycle left the screen as it was", pty.get());
+        steps.push_back(measure_step(*pty, from, prev, now, name));
+        if (steps.back().program < steps.back().reference) ++beaten;
+        expect.push_back(now);
+        prev = std::move(now);
+      }
     }
   }
 
@@ -298,9 +306,10 @@ int run(const std::string& sumwise, const std::string& results) {
     const std::string_view setup = std::string_view(first_frame).substr(0, from);
     Picture cleared = blank_picture(title.rows, title.cols);
     cleared.cursor.row = cleared.cursor.col = 1;
-    cleared.cursor.visible = setup.rfind("\x1b[?25l") != std::string_view::npos &&
-                             (setup.rfind("\x1b[?25h") == std::string_view::npos ||
-                              setup.rfind("\x1b[?25h") < setup.rfind("\x1b[?25l"));
+    // Hidden where the set-up hides it and does not show it again after.
+    const std::size_t hide = setup.rfind("\x1b[?25l"), show = setup.rfind("\x1b[?25h");
+    cleared.cursor.visible =
+        !(hide != std::string_view::npos && (show == std::string_view::npos || show < hide));
     TermState state = state_after(setup, cleared.cursor, title.cols);
     state.line_drawing.reset();  // a program cannot know the set a terminal was left in
     const std::string ref = reference_encoding(cleared, title, state);

@@ -307,10 +307,10 @@ class Search {
       const std::string b = (k.set == 1 ? "" : TO_LINE_DRAWING) + pen_bytes + std::string(1, ld);
       relax({i + 1, at_row_end, packed, 1}, cost + b.size(), id, b);
     }
-    // A run of cells like this one, on this row.
+    // A run of cells like this one, on this row (a blank on its own is a
+    // run too: ECH may erase it).
     int run = 1;
     while (i % cols_ + run < cols_ && same(want(i + run), c)) ++run;
-    if (run < 2) return;
     const auto worth = [&](int len) { return len == run || changed_[static_cast<std::size_t>(i + len - 1)]; };
     // REP repeats the character just written; it stops short of the last
     // column, where the emulator would leave the wrap pending.

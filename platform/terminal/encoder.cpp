@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -103,6 +104,15 @@ std::string sgr(const std::optional<Pen>& from, const Pen& to) {
   return "\x1b[" + (delta.size() <= fresh.size() ? delta : fresh) + "m";
 }
 
+// Where the cursor is and what is in use there: the state a way on starts
+// from, the terminal's own or one an update would leave.
+struct At {
+  int row = -1, col = -1;
+  bool wrap_pending = false;
+  std::optional<Pen> pen;
+  bool line_drawing = false;
+};
+
 class Writer {
  public:
   Writer(Shown& shown, const Cells& wanted, const Features& f, const Layout& l)
@@ -116,6 +126,7 @@ class Writer {
     if (s_.line_drawing || !s_.valid) leave_line_drawing();
     s_.row = 0;
     s_.col = 0;
+    s_.wrap_pending = false;
   }
 
   void leave_line_drawing() {
@@ -123,30 +134,23 @@ class Writer {
     s_.line_drawing = false;
   }
 
-  // Moves the cursor to terminal row r, column c (0-based) the shortest way.
-  void move(int r, int c) {
-    if (s_.row == r && s_.col == c) return;
-    std::string best = "\x1b[";
-    if (r != 0 || c != 0) best += std::to_string(r + 1);
-    if (c != 0) best += ";" + std::to_string(c + 1);
-    best += 'H';
-    if (s_.row >= 0) {
-      std::string vertical;
-      if (r > s_.row) {
-        const int d = r - s_.row;
-        vertical = d <= 3 ? std::string(static_cast<std::size_t>(d), '\n') : csi(d, 'B');
-      } else if (r < s_.row) {
-        vertical = csi(s_.row - r, 'A');
-      }
-      // LF keeps the column (the output is not post-processed).
-      const auto h = horizontal(r == s_.row ? r : -1, s_.col, c);
-      if (h && vertical.size() + cost(*h) < best.size()) best = vertical + *h;
-    }
-    if (leaves_set(best)) s_.line_drawing = false;
-    out += best;
+  // Where the cursor ends once the cells are drawn, where it shows.
+  std::optional<std::pair<int, int>> last;
+
+  // Moves the cursor to terminal row r, column c (0-based) the shortest way;
+  // `glyph_next`: a glyph in the pen and set in use is written next.
+  void move(int r, int c, bool glyph_next = false) {
+    const std::string m = way(here(), r, c, glyph_next);
+    if (leaves_set(s_.line_drawing, m)) s_.line_drawing = false;
+    out += m;
     s_.row = r;
     s_.col = c;
+    s_.wrap_pending = false;
   }
+
+  // Whether the changed cell at display row dr, column dc goes out in the
+  // pen and set in use, with nothing sent before its glyph.
+  [[nodiscard]] bool fits(int dr, int dc) const { return fits(here(), dr, dc); }
 
   // Which changed cells go out in the line-drawing set: the cheapest way
   // through them all, the set entered and left where that pays.  A cell
@@ -220,44 +224,112 @@ class Writer {
     advance(1);
   }
 
-  // The cells from dc on in display row dr that are the same as dc's and are
-  // to be drawn: blanks erased, others repeated, where that is shorter.
-  // Returns how many cells it did, 0 if neither was shorter.
+  // A changed blank at display row dr, column dc and the changed blanks
+  // like it after it in the row: erased (ECH, or EL to the row's end),
+  // written, or repeated (perhaps over unchanged blanks beyond, to land
+  // nearer the next change), whichever costs least together with the way on
+  // to the next change.  Where the cursor is on the row before it with only
+  // the same blanks between, the run may begin there instead of moving.
+  // Returns how many cells from dc it did; 0 for a cell that is no blank.
+  int blanks(int dr, int dc, int last_changed) {
+    const Cell cell = want(dr, dc);
+    if (cell.ch != ' ') return 0;
+    const Pen pen = pen_for(cell.attr, f_);
+    int end = dc;  // the run's last changed cell
+    for (int k = dc + 1; k <= last_changed && want(dr, k) == cell; ++k) {
+      if (changed(dr, k)) end = k;
+    }
+    int stop = end;  // the run's last cell, changed or not
+    while (stop + 1 < COLS && want(dr, stop + 1) == cell) ++stop;
+    int starts[2] = {dc, dc};
+    if (const int at = s_.col - l_.left; s_.row == l_.top + dr && s_.col >= 0 && at >= 0 && at < dc) {
+      bool same = true;
+      for (int k = at; k < dc && same; ++k) same = s_.cells[cell_index(dr + 1, k + 1)] == cell;
+      if (same) starts[1] = at;
+    }
+    // Whichever way is taken, these cells are the run's from now on: the
+    // ways on are worked out with them as they will be.
+    for (int k = dc; k <= end; ++k) s_.cells[cell_index(dr + 1, k + 1)] = cell;
+    enum Kind { erase_line, erase_chars, written, repeated };
+    struct Option {
+      Kind kind;
+      int start, len;
+      std::size_t cost;
+    };
+    std::optional<Option> best;
+    const std::pair<int, int> next = next_change(dr, end);
+    const int nr = next.first, nc = next.second;
+    for (const int st : starts) {
+      const int term_col = l_.left + st;
+      const auto offer = [&](Kind kind, int len, std::size_t body) {
+        const bool glyphs = kind == written || kind == repeated;
+        const At now = here();
+        const std::string to = way(now, l_.top + dr, term_col, glyphs && now.pen == pen && !now.line_drawing);
+        At after{l_.top + dr, term_col, false, pen, now.line_drawing && !leaves_set(now.line_drawing, to)};
+        std::size_t cost = to.size() + sgr(now.pen, pen).size() + body;
+        if (glyphs) {
+          if (after.line_drawing) cost += f_.line_drawing_off.size();
+          after.line_drawing = false;
+          after.col += len;
+          if (after.col >= l_.term_cols) after = {after.row, -1, true, pen, false};
+        }
+        if (nr >= 0) {
+          const std::string on = way(after, l_.top + nr, l_.left + nc, fits(after, nr, nc));
+          cost += on.size();
+          // And the set the next glyph goes out in, entered or left for it.
+          const Cell then = want(nr, nc);
+          const bool in_set = form_for(nr, nc, glyph_of(then.ch, f_)).set == Set::line_drawing;
+          if (then.ch != ' ' && in_set != (after.line_drawing && !leaves_set(after.line_drawing, on)))
+            cost += (in_set ? f_.line_drawing_on : f_.line_drawing_off).size();
+        } else if (last) {
+          cost += way(after, last->first, last->second, false).size();
+        }
+        if (!best || cost < best->cost) best = Option{kind, st, len, cost};
+      };
+      const int n = end - st + 1;
+      if (!pen.reverse && f_.erase_line && stop == COLS - 1 && l_.left + COLS == l_.term_cols) {
+        offer(erase_line, COLS - st, 3);
+      }
+      if (!pen.reverse && f_.erase_chars) offer(erase_chars, n, csi(n, 'X').size());
+      offer(written, n, static_cast<std::size_t>(n));
+      // REP stops short of the last column: libvterm takes a REP that
+      // leaves the cursor there as one that leaves its wrap pending.
+      const int longest = std::min(stop - st + 1, l_.term_cols - 2 - term_col);
+      for (int len = std::max(n, 2); f_.repeat && len <= longest; ++len) {
+        offer(repeated, len, 1 + csi(len - 1, 'b').size());
+      }
+    }
+    const Option o = *best;
+    move(l_.top + dr, l_.left + o.start, (o.kind == written || o.kind == repeated) && fits(dr, o.start));
+    set_pen(pen);
+    if (o.kind == erase_line || o.kind == erase_chars) {
+      out += o.kind == erase_line ? "\x1b[K" : csi(o.len, 'X');
+    } else {
+      set_charset(Set::text);
+      out +=
+          o.kind == written ? std::string(static_cast<std::size_t>(o.len), ' ') : " " + csi(o.len - 1, 'b');
+    }
+    for (int k = o.start; k < o.start + o.len; ++k) s_.cells[cell_index(dr + 1, k + 1)] = cell;
+    if (o.kind == written || o.kind == repeated) advance(o.len);
+    return end + 1 - dc;
+  }
+
+  // A run of a glyph from dc on in display row dr, repeated where that is
+  // shorter than writing it.  Returns how many cells it did, 0 if it did not.
   int span(int dr, int dc, int last_changed) {
     const Cell cell = want(dr, dc);
     int n = 1;
     while (dc + n <= last_changed && want(dr, dc + n) == cell) ++n;
     // Only up to the last changed cell of the run.
     while (n > 1 && !changed(dr, dc + n - 1)) --n;
-    const Pen pen = pen_for(cell.attr, f_);
     const int term_col = l_.left + dc;
-    if (cell.ch == ' ' && !pen.reverse) {
-      // Blanks written from inside the line-drawing set cost the way out of
-      // it and, as a rule, the way back in.
-      const int way_out = !s_.line_drawing ? 0 : planned_in_set(dr, dc) ? 6 : 3;
-      const auto written = static_cast<std::size_t>(n + way_out);
-      const bool to_end = term_col + n == l_.term_cols;
-      if (f_.erase_line && to_end && 3 < written) {
-        fill(dr, dc, n, pen, "\x1b[K");
-        return n;
-      }
-      const std::string ech = csi(n, 'X');
-      // ECH leaves the cursor where it was: count the move past the span,
-      // unless nothing after it in the row changes.
-      const std::size_t past = dc + n - 1 == last_changed ? 0 : csi(n, 'C').size();
-      if (f_.erase_chars && ech.size() + past < written) {
-        fill(dr, dc, n, pen, ech);
-        return n;
-      }
-    }
     Glyph g = glyph_of(cell.ch, f_);
     // A run of one line in UTF-8 repeats for fewer bytes than the set takes
     // to enter and leave.
     if (g.set == Set::line_drawing && !g.text.empty() && !s_.line_drawing) g = {g.text, Set::text, {}};
     // REP repeats the last graphic character as the terminal received it;
     // a line-drawing one is not repeated alike everywhere.  It stops short
-    // of the last column: libvterm takes a REP that leaves the cursor there
-    // as one that leaves its wrap pending.
+    // of the last column, as above.
     n = std::min(n, l_.term_cols - 2 - term_col);
     if (f_.repeat && g.set != Set::line_drawing && n > 1) {
       const std::string rep = csi(n - 1, 'b');
@@ -278,10 +350,50 @@ class Writer {
   }
 
  private:
-  void fill(int dr, int dc, int n, const Pen& pen, const std::string& bytes) {
-    set_pen(pen);
-    out += bytes;
-    for (int i = 0; i < n; ++i) s_.cells[cell_index(dr + 1, dc + i + 1)] = want(dr, dc + i);
+  [[nodiscard]] At here() const { return {s_.row, s_.col, s_.wrap_pending, s_.pen, s_.line_drawing}; }
+
+  [[nodiscard]] bool fits(const At& at, int dr, int dc) const {
+    const Cell cell = want(dr, dc);
+    const Glyph g = form_for(dr, dc, glyph_of(cell.ch, f_));
+    return at.pen == pen_for(cell.attr, f_) && (g.set == Set::line_drawing) == at.line_drawing;
+  }
+
+  // The next changed cell after display row dr, column dc, in the order the
+  // cells go out; -1 for none.
+  [[nodiscard]] std::pair<int, int> next_change(int dr, int dc) const {
+    for (int r = dr, c = dc + 1; r < l_.rows; ++r, c = 0) {
+      for (; c < COLS; ++c) {
+        if (changed(r, c)) return {r, c};
+      }
+    }
+    return {-1, -1};
+  }
+
+  // The bytes that take the cursor from `at` to terminal row r, column c
+  // (0-based), the shortest way.  A wrap pending at the row above takes it
+  // to the row's start for nothing, where a glyph is written next and
+  // nothing before it.
+  [[nodiscard]] std::string way(const At& at, int r, int c, bool glyph_next) const {
+    if (at.row == r && at.col == c) return {};
+    if (glyph_next && at.wrap_pending && f_.auto_margins && r == at.row + 1 && c == 0) return {};
+    std::string best = "\x1b[";
+    if (r != 0 || c != 0) best += std::to_string(r + 1);
+    if (c != 0) best += ";" + std::to_string(c + 1);
+    best += 'H';
+    if (at.row >= 0) {
+      std::string vertical;
+      if (r > at.row) {
+        const int d = r - at.row;
+        vertical = d <= 3 ? std::string(static_cast<std::size_t>(d), '\n') : csi(d, 'B');
+      } else if (r < at.row) {
+        vertical = csi(at.row - r, 'A');
+      }
+      // LF keeps the column (the output is not post-processed), so the
+      // cells between may be rewritten on the row arrived at as well.
+      const auto h = horizontal(at, r, c);
+      if (h && vertical.size() + cost(at, *h) < best.size()) best = vertical + *h;
+    }
+    return best;
   }
 
   void set_pen(const Pen& pen) {
@@ -308,34 +420,38 @@ class Writer {
   void advance(int n) {
     s_.col += n;
     // At the last column the cursor waits to wrap: where it is depends on
-    // the terminal, so the next move is absolute.
-    if (s_.col >= l_.term_cols) s_.col = -1;
+    // the terminal, so the next move is absolute, or the next glyph is
+    // written where the wrap takes it.
+    if (s_.col >= l_.term_cols) {
+      s_.col = -1;
+      s_.wrap_pending = true;
+    }
   }
 
   // Only a rewritten gap leaves the line-drawing set (a move is all
   // controls), and only for text that comes next: what it costs to leave is
   // then no cost of the move.
-  [[nodiscard]] bool leaves_set(const std::string& move) const {
-    return s_.line_drawing && !f_.line_drawing_off.empty() && move.starts_with(f_.line_drawing_off);
+  [[nodiscard]] bool leaves_set(bool line_drawing, const std::string& move) const {
+    return line_drawing && !f_.line_drawing_off.empty() && move.starts_with(f_.line_drawing_off);
   }
-  [[nodiscard]] std::size_t cost(const std::string& move) const {
-    return move.size() - (leaves_set(move) ? f_.line_drawing_off.size() : 0);
+  [[nodiscard]] std::size_t cost(const At& at, const std::string& move) const {
+    return move.size() - (leaves_set(at.line_drawing, move) ? f_.line_drawing_off.size() : 0);
   }
 
-  // The bytes that take the cursor from column `from` to `to` on its row
-  // (`row` is the terminal row when the cells between may be rewritten, -1
-  // when the move also changes rows).  Empty optional: no relative way.
-  [[nodiscard]] std::optional<std::string> horizontal(int row, int from, int to) const {
+  // The bytes that take the cursor from `at`'s column to `to` on terminal
+  // row `row`, where it is or arrives.  Empty optional: no relative way.
+  [[nodiscard]] std::optional<std::string> horizontal(const At& at, int row, int to) const {
+    const int from = at.col;
     if (from == to && from >= 0) return std::string();
     std::optional<std::string> best;
     const auto offer = [&](std::string s) {
-      if (!best || cost(s) < cost(*best)) best = std::move(s);
+      if (!best || cost(at, s) < cost(at, *best)) best = std::move(s);
     };
     offer("\r" + (to == 0 ? std::string() : csi(to, 'C')));
     if (from < 0) return best;
     if (to > from) {
       offer(csi(to - from, 'C'));
-      if (const auto gap = rewrite(row, from, to)) offer(*gap);
+      if (const auto gap = rewrite(at, row, to)) offer(*gap);
     } else if (to < from) {
       const int d = from - to;
       offer(d <= 3 ? std::string(static_cast<std::size_t>(d), '\b') : csi(d, 'D'));
@@ -346,28 +462,30 @@ class Writer {
   // The gap's own cells sent again, when the pen already fits them all:
   // often shorter than a move over one or two cells.  Text in the gap leaves
   // the line-drawing set only where text comes after it too.
-  [[nodiscard]] std::optional<std::string> rewrite(int row, int from, int to) const {
-    if (row < 0 || !s_.valid || !s_.pen) return std::nullopt;
+  [[nodiscard]] std::optional<std::string> rewrite(const At& at, int row, int to) const {
+    const int from = at.col;
+    if (!s_.valid || !at.pen) return std::nullopt;
     const int dr = row - l_.top;
     if (dr < 0 || dr >= l_.rows || from < l_.left || to > l_.left + COLS || to - from > 4)
       return std::nullopt;
-    if (const auto in_set = rewrite_in(dr, from, to, s_.line_drawing)) return in_set;
-    if (!s_.line_drawing || to - l_.left >= COLS) return std::nullopt;
+    if (const auto in_set = rewrite_in(*at.pen, dr, from, to, at.line_drawing)) return in_set;
+    if (!at.line_drawing || to - l_.left >= COLS) return std::nullopt;
     const Cell next = want(dr, to - l_.left);
     const Glyph next_glyph = form_for(dr, to - l_.left, glyph_of(next.ch, f_));
     if (next.ch == ' ' || next_glyph.set != Set::text) return std::nullopt;
-    if (const auto text = rewrite_in(dr, from, to, false)) return f_.line_drawing_off + *text;
+    if (const auto text = rewrite_in(*at.pen, dr, from, to, false)) return f_.line_drawing_off + *text;
     return std::nullopt;
   }
 
   // The gap's cells as written in the set or out of it; empty where a cell
   // does not fit.
-  [[nodiscard]] std::optional<std::string> rewrite_in(int dr, int from, int to, bool line_drawing) const {
+  [[nodiscard]] std::optional<std::string> rewrite_in(const Pen& pen, int dr, int from, int to,
+                                                      bool line_drawing) const {
     std::string s;
     for (int c = from; c < to; ++c) {
       const Cell cell = s_.cells[cell_index(dr + 1, c - l_.left + 1)];
       const Glyph g = glyph_of(cell.ch, f_);
-      if (pen_for(cell.attr, f_) != *s_.pen) return std::nullopt;
+      if (pen_for(cell.attr, f_) != pen) return std::nullopt;
       const bool in_set = g.set == Set::line_drawing;
       const bool as_text = !line_drawing && in_set && !g.text.empty();
       if (in_set != line_drawing && !as_text) return std::nullopt;
@@ -383,9 +501,13 @@ class Writer {
   std::array<bool, static_cast<std::size_t>(ROWS* COLS)> in_set_{};
 };
 
+bool cursor_shows(const Cursor& cursor, const Layout& l) {
+  return cursor.shape != CursorShape::hidden && cursor.row >= 1 && cursor.row <= l.rows && cursor.col >= 1 &&
+         cursor.col <= COLS;
+}
+
 void put_cursor(Writer& w, Shown& shown, const Cursor& cursor, const Features& f, const Layout& l) {
-  const bool visible = cursor.shape != CursorShape::hidden && cursor.row >= 1 && cursor.row <= l.rows &&
-                       cursor.col >= 1 && cursor.col <= COLS;
+  const bool visible = cursor_shows(cursor, l);
   if (visible) w.move(l.top + cursor.row - 1, l.left + cursor.col - 1);
   const CursorShape shape = visible ? cursor.shape : CursorShape::hidden;
   if (shown.cursor == shape) return;
@@ -477,6 +599,7 @@ std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, cons
     shown.notice = false;
     w.clear_all();
   }
+  if (cursor_shows(cursor, l)) w.last = {l.top + cursor.row - 1, l.left + cursor.col - 1};
   w.plan();
   for (int dr = 0; dr < l.rows; ++dr) {
     int last_changed = -1;
@@ -488,7 +611,11 @@ std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, cons
         ++dc;
         continue;
       }
-      w.move(l.top + dr, l.left + dc);
+      if (const int n = w.blanks(dr, dc, last_changed); n > 0) {
+        dc += n;
+        continue;
+      }
+      w.move(l.top + dr, l.left + dc, w.fits(dr, dc));
       if (const int n = w.span(dr, dc, last_changed); n > 0) {
         dc += n;
         continue;
@@ -512,6 +639,7 @@ std::string encode_notice(Shown& shown, const Features& f, const Layout& l) {
   w.move((l.term_rows - 1) / 2, (l.term_cols - n) / 2);
   w.out += text.substr(0, static_cast<std::size_t>(n));
   shown.col = -1;  // perhaps at the last column
+  shown.wrap_pending = false;
   if (shown.cursor != CursorShape::hidden) w.out += f.cursor_hide;
   shown.cursor = CursorShape::hidden;
   shown.valid = false;

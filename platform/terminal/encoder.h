@@ -42,6 +42,7 @@ struct Shown {
   bool valid = false;
   bool notice = false;          // the too-small notice is up
   int row = -1, col = -1;       // the terminal's cursor, 0-based; -1: not known
+  bool wrap_pending = false;    // col -1 after a glyph in the last column of `row`
   std::optional<Pen> pen;       // empty: not known
   bool line_drawing = false;    // the line-drawing set is in use
   std::optional<CursorShape> cursor;  // hidden or the shape shown; empty: not known

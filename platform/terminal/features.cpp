@@ -207,6 +207,7 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
   f.erase_chars = is_ansi(entry, "ech", {"\x1b[%p1%dX"}) && erase_keeps_colour;
   f.erase_line = is_ansi(entry, "el", {"\x1b[K", "\x1b[0K"}) && erase_keeps_colour;
   f.repeat = is_ansi(entry, "rep", {"%p1%c\x1b[%p2%{1}%-%db"});
+  f.auto_margins = entry.flags.count("am") != 0;
 
   both_or_none(entry, "smcup", "rmcup", f.alt_screen_on, f.alt_screen_off);
   both_or_none(entry, "smkx", "rmkx", f.keypad_on, f.keypad_off);

@@ -53,6 +53,7 @@ struct Features {
   bool erase_chars = false;  // ECH, filling with the background colour
   bool erase_line = false;   // EL, likewise
   bool repeat = false;       // REP
+  bool auto_margins = false;  // a glyph past the last column goes on at the next row (am)
   std::string alt_screen_on, alt_screen_off;
   std::string keypad_on, keypad_off;
   std::string cursor_hide, cursor_show;

@@ -127,6 +127,7 @@ const std::vector<Change> CHANGES = {
     {"the end of one row and the start of the next (the wrap)", "\x1b[7;79H..\x1b[8;1H..\x1b[7;79H", "abcd"},
     {"a box row through the line-drawing set", "\x1b[9;10H", "\x1b(0lqqqqqqqqk"},
     {"text after a box row leaves the set first", "\x1b[9;10H", "\x1b(0lqqqqqqqqk\x1b(B!"},
+    {"one blank before lines, the set in use (ECH)", "\x1b[9;10H\x1b(0qqqqq\x1b[9;11H", "\x1b[X\x1b[Clqk"},
     {"a colour change inside a row", "\x1b[11;1H", "ab\x1b[44mcd\x1b[49mef"},
     {"the cursor hidden", "\x1b[12;1H", "\x1b[?25l"},
     {"a blinking cell", "\x1b[13;1H", "\x1b[5mb"},
@@ -141,7 +142,7 @@ TEST(ReferenceEncoding, ReplaysToTheScreenAndIsNoLongerThanACarefulWriters) {
     const std::string ref = reference_encoding(before, after, state_after(c.base, before.cursor, 80));
     EXPECT_EQ(difference(replay(WRITER_PATH, c.base + ref), after), "");
     EXPECT_TRUE(keeps_line_drawing_rule(ref));
-    EXPECT_LE(ref.size(), c.careful.size());
+    EXPECT_LE(ref.size(), c.careful.size()) << ::testing::PrintToString(ref);
   }
 }
 

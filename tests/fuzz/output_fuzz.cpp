@@ -1,6 +1,6 @@
 // The terminal encoder under random changes: random cells, colours and
 // cursor states over many updates, on terminals with and without colours,
-// erasing, repeating, line drawing and UTF-8, at a few window sizes.  The
+// erasing, repeating, wrapping, line drawing and UTF-8, at a few window sizes.  The
 // bytes of every update go through libvterm, whose screen must then show
 // exactly the wanted cells (a blank where the foreground is the
 // background), colours and cursor; and while the line-drawing set is in use
@@ -36,6 +36,7 @@ Features features(FuzzedDataProvider& in) {
   f.erase_chars = in.ConsumeBool();
   f.erase_line = in.ConsumeBool();
   f.repeat = in.ConsumeBool();
+  f.auto_margins = in.ConsumeBool();
   f.sync = in.ConsumeBool();
   if (in.ConsumeBool()) {
     for (const char c : std::string("jklmnqtuvwx")) f.line_drawing[static_cast<unsigned char>(c)] = c;

@@ -18,6 +18,7 @@ Features xterm() {
   f.colours = Colours::sixteen;
   f.bold = f.blink = f.reverse = true;
   f.erase_chars = f.erase_line = f.repeat = true;
+  f.auto_margins = true;
   f.cursor_hide = "\x1b[?25l";
   f.cursor_show = "\x1b[?12l\x1b[?25h";
   f.cursor_shapes = CursorShapes::decscusr;
@@ -66,6 +67,12 @@ Features no_erasing() {
 Features no_erasing_no_repeat() {
   Features f = no_erasing();
   f.repeat = false;
+  return f;
+}
+
+Features no_auto_margins() {
+  Features f = xterm();
+  f.auto_margins = false;
   return f;
 }
 
@@ -127,6 +134,33 @@ INSTANTIATE_TEST_SUITE_P(
                put(c, 8, 1, "y", 0x17);
              },
              "\x1b[7Hx\n\ry"},
+        // A move to another row may rewrite cells on the row arrived at.
+        Case{"RewrittenOnTheRowBelow", xterm, {},
+             [](Cells& c) {
+               put(c, 6, 10, "x", 0x17);
+               put(c, 7, 12, "y", 0x17);
+             },
+             "\x1b[6;10Hx\n y"},
+        // Past the last column the next glyph goes on at the next row's
+        // start by itself, where nothing has to be sent before it.
+        Case{"WrapToTheNextRow", xterm, {},
+             [](Cells& c) {
+               put(c, 7, 80, "x", 0x17);
+               put(c, 8, 1, "y", 0x17);
+             },
+             "\x1b[7;80Hxy"},
+        Case{"NoWrapWhereThePenChanges", xterm, {},
+             [](Cells& c) {
+               put(c, 7, 80, "x", 0x17);
+               put(c, 8, 1, "y", 0x1E);
+             },
+             "\x1b[7;80Hx\n\r\x1b[93my"},
+        Case{"NoWrapWithoutAutoMargins", no_auto_margins, {},
+             [](Cells& c) {
+               put(c, 7, 80, "x", 0x17);
+               put(c, 8, 1, "y", 0x17);
+             },
+             "\x1b[7;80Hx\n\ry"},
         Case{"MenuMove", xterm,
              [](Cells& c) {
                put(c, 11, 30, " A - Add ", 0x1E);
@@ -151,6 +185,34 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ShortBlankSpanLastInItsRowErased", xterm,
              [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
              [](Cells& c) { put(c, 3, 11, std::string(5, ' '), 0x17); }, "\x1b[3;11H\x1b[5X"},
+        // A long span with a change right after it: repeated, as that leaves
+        // the cursor at the change and ECH would not.
+        Case{"BlankSpanRepeatedUpToTheNextChange", xterm,
+             [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
+             [](Cells& c) { put(c, 3, 11, std::string(20, ' ') + "Y", 0x17); }, "\x1b[3;11H \x1b[19bY"},
+        // Repeated on over unchanged blanks, to land above the next change.
+        Case{"BlankSpanRepeatedOnTowardsTheNextChange", xterm,
+             [](Cells& c) {
+               put(c, 3, 11, std::string(10, 'X'), 0x17);
+               put(c, 3, 60, "W", 0x17);
+             },
+             [](Cells& c) {
+               put(c, 3, 11, std::string(10, ' '), 0x17);
+               put(c, 7, 25, "Z", 0x17);
+             },
+             "\x1b[3;11H \x1b[13b\x1b[4BZ"},
+        // The erase begins at the cursor where only the same blanks lie
+        // between it and the span.
+        Case{"BlankSpanErasedFromTheCursor", xterm,
+             [](Cells& c) {
+               put(c, 3, 30, "XXX", 0x17);
+               put(c, 3, 60, "W", 0x17);
+             },
+             [](Cells& c) {
+               put(c, 3, 1, "A", 0x17);
+               put(c, 3, 30, "   ", 0x17);
+             },
+             "\x1b[3HA\x1b[31X"},
         // What a terminal lacks goes the plain way.
         Case{"WithoutErasingBlanksAreRepeated", no_erasing,
              [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },

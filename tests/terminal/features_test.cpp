@@ -24,7 +24,7 @@ TerminfoEntry xterm_256color() {
                {"setaf", "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"},
                {"bold", "\x1b[1m"}, {"blink", "\x1b[5m"}, {"rev", "\x1b[7m"}};
   e.numbers = {{"colors", 256}};
-  e.flags = {"bce"};
+  e.flags = {"am", "bce"};
   return e;
 }
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Features& f) {
                     EXPECT_EQ(f.colours, Colours::sixteen);
                     EXPECT_TRUE(f.bold && f.blink && f.reverse);
-                    EXPECT_TRUE(f.erase_chars && f.erase_line && f.repeat);
+                    EXPECT_TRUE(f.erase_chars && f.erase_line && f.repeat && f.auto_margins);
                     EXPECT_EQ(f.alt_screen_on, "\x1b[?1049h\x1b[22;0;0t");
                     EXPECT_EQ(f.keypad_off, "\x1b[?1l\x1b>");
                     EXPECT_EQ(f.cursor_shapes, CursorShapes::decscusr);
