@@ -298,6 +298,17 @@ void PtyHarness::read_output(bool emulate_now) {
   }
 }
 
+int PtyHarness::bytes_unread() const {
+  // Asked on the program's side, opened for the question: the master's side
+  // cannot tell.
+  const int fd = ::open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int n = 0;
+  if (ioctl(fd, FIONREAD, &n) != 0) n = 0;
+  ::close(fd);
+  return n;
+}
+
 void PtyHarness::emulate(std::string_view bytes) {
   if (bytes.empty()) return;
   // What a terminal strict about the line-drawing set shows; the queries

@@ -83,6 +83,8 @@ class PtyHarness {
   PtyHarness& operator=(const PtyHarness&) = delete;
 
   void send(std::string_view bytes);
+  // How many bytes sent wait in the terminal for the program to read them.
+  [[nodiscard]] int bytes_unread() const;
   // Takes in what the program has written, waiting up to `wait` for the
   // first of it.
   void pump(std::chrono::milliseconds wait = 0ms);
