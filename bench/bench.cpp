@@ -26,6 +26,7 @@
 
 #include "bench/measure.h"
 #include "bench/reference.h"
+#include "drills/digit_font.h"
 
 namespace sumwise::bench {
 namespace {
@@ -88,21 +89,6 @@ bool title_shown(const PtyHarness& pty) {
   return pty.text(1) == title_row() && pty.text(25) == title_row() && pty.attr(11, 34) == 0x5E;
 }
 
-// The big-digit font, rows 10 to 12, code page 437: blank, then 0 to 9.
-constexpr std::array<std::array<const char*, 3>, 11> FONT = {{
-    {"\x20\x20\x20", "\x20\x20\x20", "\x20\x20\x20"},
-    {"\xDA\xC4\xBF", "\xB3\x20\xB3", "\xC0\xC4\xD9"},
-    {"\x20\xBF\x20", "\x20\xB3\x20", "\x20\xC1\x20"},
-    {"\xDA\xC4\xBF", "\xDA\xC4\xD9", "\xC0\xC4\xD9"},
-    {"\xDA\xC4\xBF", "\x20\xC4\xB4", "\xC0\xC4\xD9"},
-    {"\xBF\x20\xDA", "\xC0\xC4\xC5", "\x20\x20\xC1"},
-    {"\xDA\xC4\x20", "\xC0\xC4\xBF", "\xC0\xC4\xD9"},
-    {"\xDA\xC4\xBF", "\xC3\xC4\xBF", "\xC0\xC4\xD9"},
-    {"\xDA\xC4\xBF", "\x20\xDA\xD9", "\x20\xC1\x20"},
-    {"\xDA\xC4\xBF", "\xC3\xC4\xB4", "\xC0\xC4\xD9"},
-    {"\xDA\xC4\xBF", "\xC0\xC4\xB4", "\x20\x20\xC1"},
-}};
-
 // A two-digit big number at `col`; -1 when blank or unreadable.
 int big_number(const PtyHarness& pty, int col) {
   int value = 0;
@@ -112,8 +98,7 @@ int big_number(const PtyHarness& pty, int col) {
     for (int d = 0; d < 11 && found == -2; ++d) {
       bool match = true;
       for (int r = 0; r < 3 && match; ++r)
-        match = pty.text(10 + r, col + 3 * i, col + 3 * i + 2) ==
-                FONT[static_cast<std::size_t>(d)][static_cast<std::size_t>(r)];
+        match = pty.text(10 + r, col + 3 * i, col + 3 * i + 2) == digit_cell(r, d - 1);
       if (match) found = d - 1;
     }
     if (found == -2 || (found == -1 && any)) return -1;
