@@ -23,12 +23,29 @@ constexpr int swap_rb(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2)
 // left before each of them.
 enum class Set { text, line_drawing };
 
+// A glyph's few bytes, kept in place: a frame looks glyphs up thousands of
+// times.
+class Bytes {
+ public:
+  Bytes() = default;
+  explicit Bytes(std::string_view s) : n_(static_cast<std::uint8_t>(std::min(s.size(), b_.size()))) {
+    std::copy_n(s.data(), n_, b_.data());
+  }
+  [[nodiscard]] std::string_view view() const { return {b_.data(), n_}; }
+  [[nodiscard]] std::size_t size() const { return n_; }
+  [[nodiscard]] bool empty() const { return n_ == 0; }
+
+ private:
+  std::array<char, 4> b_{};  // a code page 437 glyph is at most 3 bytes of UTF-8
+  std::uint8_t n_ = 0;
+};
+
 struct Glyph {
-  std::string bytes;
+  Bytes bytes;
   Set set = Set::text;
   // A line-drawing glyph's UTF-8 form, where the locale has one: the choice
   // is then the cheaper of the two for the run it is in.
-  std::string text;
+  Bytes text;
 };
 
 // The line-drawing set's own characters.
@@ -61,15 +78,16 @@ char line_drawing_glyph(std::uint8_t ch, const Features& f) {
 
 Glyph glyph_of(std::uint8_t ch, const Features& f) {
   if (f.utf8) {
-    std::string u = utf8::encode(CP437_TO_UNICODE[ch]);
+    const Bytes u(utf8::encode(CP437_TO_UNICODE[ch]));
     if (f.line_drawing_in_utf8 && single_line(ch)) {
       const char g = line_drawing_glyph(ch, f);
-      if (g != '\0') return {std::string(1, g), Set::line_drawing, u};
+      if (g != '\0') return {Bytes({&g, 1}), Set::line_drawing, u};
     }
-    return {std::move(u), Set::text, {}};
+    return {u, Set::text, {}};
   }
-  if (const char g = line_drawing_glyph(ch, f); g != '\0') return {std::string(1, g), Set::line_drawing, {}};
-  return {std::string(1, cp437_to_ascii(ch)), Set::text, {}};
+  if (const char g = line_drawing_glyph(ch, f); g != '\0') return {Bytes({&g, 1}), Set::line_drawing, {}};
+  const char a = cp437_to_ascii(ch);
+  return {Bytes({&a, 1}), Set::text, {}};
 }
 
 std::string csi(int n, char final) {
@@ -77,6 +95,13 @@ std::string csi(int n, char final) {
   if (n != 1) s += std::to_string(n);
   s += final;
   return s;
+}
+
+// The length of csi(n, final), without making it.
+int csi_size(int n) {
+  int digits = 1;
+  for (int v = n; v >= 10; v /= 10) ++digits;
+  return 3 + (n != 1 ? digits : 0);
 }
 
 void add_param(std::string& params, int n) {
@@ -116,7 +141,10 @@ struct At {
 class Writer {
  public:
   Writer(Shown& shown, const Cells& wanted, const Features& f, const Layout& l)
-      : s_(shown), wanted_(wanted), f_(f), l_(l) {}
+      : s_(shown), wanted_(wanted), f_(f), l_(l) {
+    for (std::size_t a = 0; a < pens_.size(); ++a) pens_[a] = pen_for(static_cast<std::uint8_t>(a), f_);
+    out.reserve(s_.valid ? 256 : 4096);
+  }
 
   std::string out;
 
@@ -140,6 +168,7 @@ class Writer {
   // Moves the cursor to terminal row r, column c (0-based) the shortest way;
   // `glyph_next`: a glyph in the pen and set in use is written next.
   void move(int r, int c, bool glyph_next = false) {
+    if (there(r, c)) return;
     const std::string m = way(here(), r, c, glyph_next);
     if (leaves_set(s_.line_drawing, m)) s_.line_drawing = false;
     out += m;
@@ -147,6 +176,8 @@ class Writer {
     s_.col = c;
     s_.wrap_pending = false;
   }
+
+  [[nodiscard]] bool there(int r, int c) const { return s_.row == r && s_.col == c; }
 
   // Whether the changed cell at display row dr, column dc goes out in the
   // pen and set in use, with nothing sent before its glyph.
@@ -166,7 +197,10 @@ class Writer {
     int cost[2] = {s_.line_drawing ? NEVER : 0, s_.line_drawing ? 0 : NEVER};
     std::vector<std::array<std::uint8_t, 2>> from;
     std::vector<int> order;
+    from.reserve(static_cast<std::size_t>(l_.rows * COLS));
+    order.reserve(static_cast<std::size_t>(l_.rows * COLS));
     int previous = -1;
+    int run_end = -1;  // the last changed cell of the blank run a cell is in
     for (int dr = 0; dr < l_.rows; ++dr) {
       int last_changed = COLS - 1;
       while (last_changed >= 0 && !changed(dr, last_changed)) --last_changed;
@@ -174,7 +208,7 @@ class Writer {
         if (!changed(dr, dc)) continue;
         const int i = dr * COLS + dc;
         const Cell cell = want(dr, dc);
-        const Glyph g = glyph_of(cell.ch, f_);
+        const Glyph& g = glyph(cell.ch);
         // In the set, a cell costs `in` where the set was in use before it,
         // `entered` where it is entered for it: a blank in a run is free
         // only where the run's ECH has gone out already.
@@ -182,13 +216,17 @@ class Writer {
         if (g.set == Set::line_drawing) {
           in = entered = 1;
           as_text = g.text.empty() ? NEVER : static_cast<int>(g.text.size());
-        } else if (cell.ch == ' ' && f_.erase_chars && !pen_for(cell.attr, f_).reverse) {
+        } else if (cell.ch == ' ' && f_.erase_chars && !pen(cell.attr).reverse) {
+          // A run goes on to the same last cell: it is found once per run.
           const bool run_goes_on = previous == i - 1 && dc > 0 && want(dr, dc - 1) == cell;
-          int end = dc;
-          while (end < last_changed && changed(dr, end + 1) && want(dr, end + 1) == cell) ++end;
-          const int n = end - dc + 1;
-          const std::size_t past = end == last_changed ? 0 : csi(n, 'C').size();
-          entered = static_cast<int>(csi(n, 'X').size() + past);
+          if (!run_goes_on) {
+            run_end = dc;
+            while (run_end < last_changed && changed(dr, run_end + 1) && want(dr, run_end + 1) == cell)
+              ++run_end;
+          }
+          // ECH over the rest of the run, and a move past it as long.
+          const int n = run_end - dc + 1;
+          entered = csi_size(n) * (run_end == last_changed ? 1 : 2);
           in = run_goes_on ? 0 : entered;
         }
         const int stay_out = cost[0], come_out = cost[1] + leave;
@@ -214,12 +252,12 @@ class Writer {
   }
 
   // One cell of the display row dr (0-based), display column dc.
-  void put(int dr, int dc, const Cell& cell) { put(dr, dc, cell, form_for(dr, dc, glyph_of(cell.ch, f_))); }
+  void put(int dr, int dc, const Cell& cell) { put(dr, dc, cell, form_for(dr, dc, glyph(cell.ch))); }
 
   void put(int dr, int dc, const Cell& cell, const Glyph& g) {
-    set_pen(pen_for(cell.attr, f_));
+    set_pen(pen(cell.attr));
     set_charset(g.set);
-    out += g.bytes;
+    out += g.bytes.view();
     s_.cells[cell_index(dr + 1, dc + 1)] = cell;
     advance(1);
   }
@@ -234,7 +272,7 @@ class Writer {
   int blanks(int dr, int dc, int last_changed) {
     const Cell cell = want(dr, dc);
     if (cell.ch != ' ') return 0;
-    const Pen pen = pen_for(cell.attr, f_);
+    const Pen pen = this->pen(cell.attr);
     int end = dc;  // the run's last changed cell
     for (int k = dc + 1; k <= last_changed && want(dr, k) == cell; ++k) {
       if (changed(dr, k)) end = k;
@@ -259,31 +297,53 @@ class Writer {
     std::optional<Option> best;
     const std::pair<int, int> next = next_change(dr, end);
     const int nr = next.first, nc = next.second;
+    // The options differ only in where the run begins and where it leaves
+    // the cursor: what depends on nothing else is worked out once.
+    const At now = here();
+    const std::size_t pen_cost = sgr(now.pen, pen).size();
+    const bool next_in_set = nr >= 0 && form_for(nr, nc, glyph(want(nr, nc).ch)).set == Set::line_drawing;
+    // The way on from where a run leaves the cursor, by that place (the
+    // erasing options leave it alike).
+    std::array<std::pair<At, std::size_t>, 4> ways_on;
+    std::size_t known_ways = 0;
+    const auto way_on = [&](const At& after) {
+      for (std::size_t i = 0; i < known_ways; ++i) {
+        const At& at = ways_on[i].first;
+        if (at.col == after.col && at.wrap_pending == after.wrap_pending &&
+            at.line_drawing == after.line_drawing)
+          return ways_on[i].second;
+      }
+      std::size_t cost = 0;
+      if (nr >= 0) {
+        const std::string on = way(after, l_.top + nr, l_.left + nc, fits(after, nr, nc));
+        cost += on.size();
+        // And the set the next glyph goes out in, entered or left for it.
+        if (want(nr, nc).ch != ' ' &&
+            next_in_set != (after.line_drawing && !leaves_set(after.line_drawing, on)))
+          cost += (next_in_set ? f_.line_drawing_on : f_.line_drawing_off).size();
+      } else if (last) {
+        cost += way(after, last->first, last->second, false).size();
+      }
+      if (known_ways < ways_on.size()) ways_on[known_ways++] = {after, cost};
+      return cost;
+    };
     for (const int st : starts) {
       const int term_col = l_.left + st;
+      // The way to the run's start, with glyphs to be written there or not.
+      std::optional<std::string> ways_to[2];
       const auto offer = [&](Kind kind, int len, std::size_t body) {
         const bool glyphs = kind == written || kind == repeated;
-        const At now = here();
-        const std::string to = way(now, l_.top + dr, term_col, glyphs && now.pen == pen && !now.line_drawing);
-        At after{l_.top + dr, term_col, false, pen, now.line_drawing && !leaves_set(now.line_drawing, to)};
-        std::size_t cost = to.size() + sgr(now.pen, pen).size() + body;
+        std::optional<std::string>& to = ways_to[glyphs ? 1 : 0];
+        if (!to) to = way(now, l_.top + dr, term_col, glyphs && now.pen == pen && !now.line_drawing);
+        At after{l_.top + dr, term_col, false, pen, now.line_drawing && !leaves_set(now.line_drawing, *to)};
+        std::size_t cost = to->size() + pen_cost + body;
         if (glyphs) {
           if (after.line_drawing) cost += f_.line_drawing_off.size();
           after.line_drawing = false;
           after.col += len;
           if (after.col >= l_.term_cols) after = {after.row, -1, true, pen, false};
         }
-        if (nr >= 0) {
-          const std::string on = way(after, l_.top + nr, l_.left + nc, fits(after, nr, nc));
-          cost += on.size();
-          // And the set the next glyph goes out in, entered or left for it.
-          const Cell then = want(nr, nc);
-          const bool in_set = form_for(nr, nc, glyph_of(then.ch, f_)).set == Set::line_drawing;
-          if (then.ch != ' ' && in_set != (after.line_drawing && !leaves_set(after.line_drawing, on)))
-            cost += (in_set ? f_.line_drawing_on : f_.line_drawing_off).size();
-        } else if (last) {
-          cost += way(after, last->first, last->second, false).size();
-        }
+        cost += way_on(after);
         if (!best || cost < best->cost) best = Option{kind, st, len, cost};
       };
       const int n = end - st + 1;
@@ -323,7 +383,7 @@ class Writer {
     // Only up to the last changed cell of the run.
     while (n > 1 && !changed(dr, dc + n - 1)) --n;
     const int term_col = l_.left + dc;
-    Glyph g = glyph_of(cell.ch, f_);
+    Glyph g = glyph(cell.ch);
     // A run of one line in UTF-8 repeats for fewer bytes than the set takes
     // to enter and leave.
     if (g.set == Set::line_drawing && !g.text.empty() && !s_.line_drawing) g = {g.text, Set::text, {}};
@@ -354,8 +414,8 @@ class Writer {
 
   [[nodiscard]] bool fits(const At& at, int dr, int dc) const {
     const Cell cell = want(dr, dc);
-    const Glyph g = form_for(dr, dc, glyph_of(cell.ch, f_));
-    return at.pen == pen_for(cell.attr, f_) && (g.set == Set::line_drawing) == at.line_drawing;
+    const Glyph g = form_for(dr, dc, glyph(cell.ch));
+    return at.pen == pen(cell.attr) && (g.set == Set::line_drawing) == at.line_drawing;
   }
 
   // The next changed cell after display row dr, column dc, in the order the
@@ -397,6 +457,7 @@ class Writer {
   }
 
   void set_pen(const Pen& pen) {
+    if (s_.pen == pen) return;
     out += sgr(s_.pen, pen);
     s_.pen = pen;
   }
@@ -406,10 +467,20 @@ class Writer {
   }
 
   // The form a glyph with two goes out in, as planned.
-  [[nodiscard]] Glyph form_for(int dr, int dc, Glyph g) const {
+  [[nodiscard]] Glyph form_for(int dr, int dc, const Glyph& g) const {
     if (g.set != Set::line_drawing || g.text.empty() || planned_in_set(dr, dc)) return g;
-    return {std::move(g.text), Set::text, {}};
+    return {g.text, Set::text, {}};
   }
+
+  // A glyph as glyph_of() has it, worked out once per update.
+  [[nodiscard]] const Glyph& glyph(std::uint8_t ch) const {
+    if (!known_[ch]) {
+      glyphs_[ch] = glyph_of(ch, f_);
+      known_[ch] = true;
+    }
+    return glyphs_[ch];
+  }
+  [[nodiscard]] const Pen& pen(std::uint8_t attr) const { return pens_[attr]; }
 
   void set_charset(Set set) {
     if ((set == Set::line_drawing) == s_.line_drawing) return;
@@ -471,7 +542,7 @@ class Writer {
     if (const auto in_set = rewrite_in(*at.pen, dr, from, to, at.line_drawing)) return in_set;
     if (!at.line_drawing || to - l_.left >= COLS) return std::nullopt;
     const Cell next = want(dr, to - l_.left);
-    const Glyph next_glyph = form_for(dr, to - l_.left, glyph_of(next.ch, f_));
+    const Glyph next_glyph = form_for(dr, to - l_.left, glyph(next.ch));
     if (next.ch == ' ' || next_glyph.set != Set::text) return std::nullopt;
     if (const auto text = rewrite_in(*at.pen, dr, from, to, false)) return f_.line_drawing_off + *text;
     return std::nullopt;
@@ -484,12 +555,12 @@ class Writer {
     std::string s;
     for (int c = from; c < to; ++c) {
       const Cell cell = s_.cells[cell_index(dr + 1, c - l_.left + 1)];
-      const Glyph g = glyph_of(cell.ch, f_);
-      if (pen_for(cell.attr, f_) != pen) return std::nullopt;
+      const Glyph& g = glyph(cell.ch);
+      if (this->pen(cell.attr) != pen) return std::nullopt;
       const bool in_set = g.set == Set::line_drawing;
       const bool as_text = !line_drawing && in_set && !g.text.empty();
       if (in_set != line_drawing && !as_text) return std::nullopt;
-      s += as_text ? g.text : g.bytes;
+      s += (as_text ? g.text : g.bytes).view();
     }
     return s;
   }
@@ -499,6 +570,9 @@ class Writer {
   const Features& f_;
   const Layout& l_;
   std::array<bool, static_cast<std::size_t>(ROWS* COLS)> in_set_{};
+  std::array<Pen, 256> pens_;
+  mutable std::array<Glyph, 256> glyphs_;
+  mutable std::array<bool, 256> known_{};
 };
 
 bool cursor_shows(const Cursor& cursor, const Layout& l) {
@@ -615,7 +689,7 @@ std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, cons
         dc += n;
         continue;
       }
-      w.move(l.top + dr, l.left + dc, w.fits(dr, dc));
+      if (!w.there(l.top + dr, l.left + dc)) w.move(l.top + dr, l.left + dc, w.fits(dr, dc));
       if (const int n = w.span(dr, dc, last_changed); n > 0) {
         dc += n;
         continue;

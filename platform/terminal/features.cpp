@@ -1,8 +1,11 @@
 #include "platform/terminal/features.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/terminal/sequences.h"
@@ -142,6 +145,67 @@ void both_or_none(const TerminfoEntry& e, const char* on, const char* off, std::
 }
 
 }  // namespace
+
+CapabilityStrings::CapabilityStrings(std::vector<value_type> items) : items_(std::move(items)) {
+  const auto by_name = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+  if (!std::is_sorted(items_.begin(), items_.end(), by_name))
+    std::stable_sort(items_.begin(), items_.end(), by_name);
+  // The last of each run of one name is the one kept.
+  auto out = items_.begin();
+  for (auto it = items_.begin(); it != items_.end(); ++it) {
+    if (std::next(it) != items_.end() && std::next(it)->first == it->first) continue;
+    if (out != it) *out = std::move(*it);
+    ++out;
+  }
+  items_.erase(out, items_.end());
+}
+
+std::size_t CapabilityStrings::place_of(std::string_view name) const {
+  const auto it = std::lower_bound(items_.begin(), items_.end(), name,
+                                   [](const value_type& v, std::string_view n) { return v.first < n; });
+  return static_cast<std::size_t>(it - items_.begin());
+}
+
+CapabilityStrings::const_iterator CapabilityStrings::find(std::string_view name) const {
+  const std::size_t at = place_of(name);
+  return at < items_.size() && items_[at].first == name ? begin() + static_cast<std::ptrdiff_t>(at) : end();
+}
+
+const std::string& CapabilityStrings::at(std::string_view name) const {
+  const auto it = find(name);
+  if (it == end()) throw std::out_of_range("no capability " + std::string(name));
+  return it->second;
+}
+
+std::string& CapabilityStrings::operator[](std::string_view name) {
+  const std::size_t at = place_of(name);
+  if (at == items_.size() || items_[at].first != name)
+    items_.emplace(items_.begin() + static_cast<std::ptrdiff_t>(at), std::string(name), std::string());
+  return items_[at].second;
+}
+
+bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* v : {lc_all, lc_ctype, lang}) {
+    if (v != nullptr && *v != '\0') {
+      name = v;
+      break;
+    }
+  }
+  if (name == nullptr) return false;
+  const std::string_view n = name;
+  const std::size_t dot = n.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = n.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  // As the C library compares codesets: letters and digits only, in any case.
+  std::string plain;
+  for (const char c : codeset) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+      plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return plain == "utf8";
+}
 
 bool moves_like_ansi(const TerminfoEntry& entry) {
   return is_ansi(entry, "cup", {"\x1b[%i%p1%d;%p2%dH", "%i\x1b[%p1%d;%p2%dH", "\x1b[%i%p1%d;%p2%df"});

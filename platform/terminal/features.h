@@ -5,18 +5,51 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sumwise::platform::terminal {
 
+// An entry's string capabilities by name, in one vector sorted by name: an
+// entry has some 250 of them, all read at start, and a tree of them costs
+// more to build than the rest of the start-up's reading.
+class CapabilityStrings {
+ public:
+  using value_type = std::pair<std::string, std::string>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  CapabilityStrings() = default;
+  // Of two with one name the later is kept, as assigning them in turn would.
+  explicit CapabilityStrings(std::vector<value_type> items);
+  CapabilityStrings(std::initializer_list<value_type> items)
+      : CapabilityStrings(std::vector<value_type>(items)) {}
+
+  [[nodiscard]] const_iterator begin() const { return items_.begin(); }
+  [[nodiscard]] const_iterator end() const { return items_.end(); }
+  [[nodiscard]] std::size_t size() const { return items_.size(); }
+  [[nodiscard]] const_iterator find(std::string_view name) const;
+  [[nodiscard]] std::size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
+  [[nodiscard]] const std::string& at(std::string_view name) const;  // std::out_of_range if absent
+  std::string& operator[](std::string_view name);                    // added empty if absent
+
+ private:
+  [[nodiscard]] std::size_t place_of(std::string_view name) const;  // the first not before it
+  std::vector<value_type> items_;                                   // sorted by name, each name once
+};
+
 // A terminfo entry as read, before any check.
 struct TerminfoEntry {
-  std::map<std::string, std::string> strings;  // capabilities present
-  std::map<std::string, int> numbers;
-  std::set<std::string> flags;
+  CapabilityStrings strings;  // capabilities present
+  // Looked up by plain names without making a string of each.
+  std::map<std::string, int, std::less<>> numbers;
+  std::set<std::string, std::less<>> flags;
 };
 
 // What was known when the program started, besides terminfo.
@@ -50,19 +83,19 @@ struct Features {
   // line-drawing set, one byte each instead of three, where the terminal's
   // set is plainly the VT100's (entered as G0 with ESC ( 0).
   bool line_drawing_in_utf8 = false;
-  bool erase_chars = false;  // ECH, filling with the background colour
-  bool erase_line = false;   // EL, likewise
-  bool repeat = false;       // REP
+  bool erase_chars = false;   // ECH, filling with the background colour
+  bool erase_line = false;    // EL, likewise
+  bool repeat = false;        // REP
   bool auto_margins = false;  // a glyph past the last column goes on at the next row (am)
   std::string alt_screen_on, alt_screen_off;
   std::string keypad_on, keypad_off;
   std::string cursor_hide, cursor_show;
   CursorShapes cursor_shapes = CursorShapes::none;
   bool linux_console = false;
-  bool queries = false;    // the terminal is asked what it has at start
-  int other_keys = 0;      // xterm's modifyOtherKeys mode: 0 off, 1 or 2
+  bool queries = false;  // the terminal is asked what it has at start
+  int other_keys = 0;    // xterm's modifyOtherKeys mode: 0 off, 1 or 2
   bool kitty_keyboard = false;
-  bool sync = false;       // synchronized output (mode 2026)
+  bool sync = false;                // synchronized output (mode 2026)
   std::optional<int> cursor_style;  // the terminal's own, to put back
   std::string cursor_style_reset;   // terminfo's Se, where the terminal has not said its own
 };
@@ -76,6 +109,11 @@ inline constexpr std::size_t MAX_CAPABILITY = 256;
 bool moves_like_ansi(const TerminfoEntry& entry);
 
 Features detect(const Setting& setting, const TerminfoEntry& entry, const Answers& answers);
+
+// Whether the locale the variables name (the first set of LC_ALL, LC_CTYPE
+// and LANG, null or empty counting as not set) says its character set is
+// UTF-8 ("en_GB.UTF-8", "C.utf8@euro"); false where it says another or none.
+bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // The entry for a terminal type, read and checked (terminfo.h).  Empty, with
 // a one-line reason in `error`, when terminfo does not know the type, its

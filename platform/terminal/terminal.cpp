@@ -28,7 +28,8 @@ namespace {
 // kernel says 0.
 std::pair<int, int> window_size(const TerminfoEntry& entry) {
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+    return {ws.ws_row, ws.ws_col};
   const auto number = [&](const char* name, int fallback) {
     const auto it = entry.numbers.find(name);
     return it == entry.numbers.end() || it->second <= 0 ? fallback : std::min(it->second, 1000);
@@ -60,9 +61,16 @@ bool Terminal::start(std::string& error) {
   if (!entry) return false;
   entry_ = std::move(*entry);
 
-  std::setlocale(LC_CTYPE, "");  // only the character set is looked at
   setting_.term = term;
-  setting_.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // Only the character set is looked at.  A locale whose name says UTF-8 is
+  // taken at its word, without loading it: the terminal is set up for UTF-8
+  // even where the C library lacks that locale, and loading one costs more
+  // than the rest of the start-up.
+  setting_.utf8 = locale_name_says_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  if (!setting_.utf8) {
+    std::setlocale(LC_CTYPE, "");
+    setting_.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  }
   setting_.linux_console = std::string_view(term).starts_with("linux") && [] {
     char type = 0;
     return ioctl(STDOUT_FILENO, KDGKBTYPE, &type) == 0;
@@ -407,7 +415,8 @@ void Terminal::tone(int hertz, Millis length) {
   if (f_.linux_console) {
     // The console's bell takes a pitch and a length; set them around this
     // one bell and put the defaults back (the bell already sounding keeps its own).
-    send("\x1b[10;" + std::to_string(hertz) + "]\x1b[11;" + std::to_string(length.count()) + "]\a\x1b[10]\x1b[11]");
+    send("\x1b[10;" + std::to_string(hertz) + "]\x1b[11;" + std::to_string(length.count()) +
+         "]\a\x1b[10]\x1b[11]");
   } else {
     send("\a");
   }

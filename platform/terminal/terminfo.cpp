@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/escaped.h"
 // clang-format off
@@ -72,6 +76,61 @@ std::optional<std::string_view> string_in(std::string_view table, int offset) {
 
 std::string kept(std::string_view s) { return std::string(s.substr(0, MAX_CAPABILITY + 1)); }
 
+// The capabilities as the file gives them, both parts, before they go into
+// the entry's maps: there in name order, each put at the end without a
+// search, and of a name given twice the later one kept, as assigning would.
+struct Found {
+  std::vector<std::string_view> flags;
+  std::vector<std::pair<std::string_view, int>> numbers;
+  std::vector<std::pair<std::string_view, std::string_view>> strings;
+};
+
+// A name's first eight bytes as a number that orders as the names do (names
+// hold no NUL), so that most comparisons in the sort are of one number.
+std::uint64_t order_key(std::string_view name) {
+  std::uint64_t k = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    k = k << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+  return k;
+}
+
+template <class Map, class Item, class Make>
+void fill(Map& map, const std::vector<Item>& items, Make make) {
+  const auto name = [&](std::uint32_t i) -> std::string_view {
+    if constexpr (std::is_same_v<Item, std::string_view>) {
+      return items[i];
+    } else {
+      return items[i].first;
+    }
+  };
+  struct Place {
+    std::uint64_t key;
+    std::uint32_t at;  // in the file's order
+  };
+  std::vector<Place> order(items.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {order_key(name(i)), i};
+  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const std::string_view x = name(a.at), y = name(b.at);
+    return x != y ? x < y : a.at < b.at;
+  });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 < order.size() && name(order[i + 1].at) == name(order[i].at)) continue;
+    map.insert(map.end(), make(items[order[i].at]));
+  }
+}
+
+TerminfoEntry entry_of(const Found& found) {
+  TerminfoEntry e;
+  fill(e.flags, found.flags, [](std::string_view n) { return std::string(n); });
+  fill(e.numbers, found.numbers, [](const auto& i) { return std::pair(std::string(i.first), i.second); });
+  std::vector<CapabilityStrings::value_type> strings;
+  strings.reserve(found.strings.size());
+  fill(strings, found.strings, [](const auto& i) { return std::pair(std::string(i.first), kept(i.second)); });
+  e.strings = CapabilityStrings(std::move(strings));
+  return e;
+}
+
 // The header's six counts, each checked against what the format allows.
 struct Header {
   std::size_t number_width = 2;
@@ -107,7 +166,7 @@ std::optional<Header> header(Bytes& in, const TerminfoNames& names, std::string&
 }
 
 // The extended part: capabilities that carry their names.  All or nothing.
-void read_extended(Bytes& in, std::size_t number_width, TerminfoEntry& e) {
+void read_extended(Bytes& in, std::size_t number_width, Found& e) {
   if (in.at() % 2 != 0 && !in.take(1)) return;
   const auto h = in.take(10);
   if (!h) return;
@@ -139,27 +198,29 @@ void read_extended(Bytes& in, std::size_t number_width, TerminfoEntry& e) {
     names_at = std::max(names_at, static_cast<std::size_t>(off) + value[i]->size() + 1);
   }
   const std::string_view names = table->substr(std::min(names_at, table->size()));
-  std::vector<std::string> name(b + n + s);
+  std::vector<std::string_view> name(b + n + s);
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto got = string_in(names, short_at(*name_offsets, i));
     if (!got || got->empty()) return;
     name[i] = *got;
   }
   for (std::size_t i = 0; i < b; ++i) {
-    if ((*bools)[i] == 1) e.flags.insert(name[i]);
+    if ((*bools)[i] == 1) e.flags.push_back(name[i]);
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (const long v = number_at(*nums, i, number_width); v >= 0)
-      e.numbers[name[b + i]] = static_cast<int>(v);
+      e.numbers.emplace_back(name[b + i], static_cast<int>(v));
   }
   for (std::size_t i = 0; i < s; ++i) {
-    if (value[i]) e.strings[name[b + n + i]] = kept(*value[i]);
+    if (value[i]) e.strings.emplace_back(name[b + n + i], *value[i]);
   }
 }
 
-// Opens the entry for `term` in `dir` without waiting on it: -1 if there is
-// none there; -2, with `why` set, if there is one but it is no regular file.
-int open_entry(const std::string& dir, const std::string& term, std::string& path, std::string& why) {
+// Opens the entry for `term` in `dir` without waiting on it, its size in
+// `size`: -1 if there is none there; -2, with `why` set, if there is one but
+// it is no regular file.
+int open_entry(const std::string& dir, const std::string& term, std::string& path, std::string& why,
+               std::size_t& size) {
   char hex[3];
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
   for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
@@ -172,6 +233,7 @@ int open_entry(const std::string& dir, const std::string& term, std::string& pat
       why = "is not a regular file";
       return -2;
     }
+    size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
     return fd;
   }
   return -1;
@@ -232,13 +294,14 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const Termin
     why = "its names are damaged";
     return std::nullopt;
   }
-  TerminfoEntry e;
+  Found e;
+  e.strings.reserve(s);
   for (std::size_t i = 0; i < b; ++i) {
-    if ((*bools)[i] == 1) e.flags.insert(names.booleans[i]);
+    if ((*bools)[i] == 1) e.flags.emplace_back(names.booleans[i]);
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (const long v = number_at(*nums, i, h->number_width); v >= 0)
-      e.numbers[names.numbers[i]] = static_cast<int>(v);
+      e.numbers.emplace_back(names.numbers[i], static_cast<int>(v));
   }
   for (std::size_t i = 0; i < s; ++i) {
     const int off = short_at(*offsets, i);
@@ -248,10 +311,10 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const Termin
       why = "a string of it lies outside its table";
       return std::nullopt;
     }
-    e.strings[names.strings[i]] = kept(*value);
+    e.strings.emplace_back(names.strings[i], *value);
   }
   read_extended(in, h->number_width, e);
-  return e;
+  return entry_of(e);
 }
 
 std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string& error) {
@@ -261,18 +324,20 @@ std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string&
     error = shown + " is not known to terminfo";
     return std::nullopt;
   }
-  bool any_dir = false;
-  for (const std::string& dir :
-       terminfo_dirs(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"))) {
-    if (access(dir.c_str(), F_OK) == 0) any_dir = true;
+  const std::vector<std::string> dirs =
+      terminfo_dirs(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"));
+  for (const std::string& dir : dirs) {
     std::string path, why;
-    const int fd = open_entry(dir, term, path, why);
+    std::size_t size = 0;
+    const int fd = open_entry(dir, term, path, why, size);
     if (fd == -1) continue;
     if (fd == -2) {
       error = shown + ": its terminfo entry " + escaped(path) + " " + why;
       return std::nullopt;
     }
-    std::string bytes(MAX_ENTRY_SIZE + 1, '\0');
+    // As much as the file holds and a byte more, at most a byte more than
+    // an entry may have, which then reads as too large.
+    std::string bytes(std::min(size, MAX_ENTRY_SIZE) + 1, '\0');
     std::size_t got = 0;
     ssize_t r = 0;
     while (got < bytes.size() &&
@@ -297,6 +362,8 @@ std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string&
     }
     return e;
   }
+  const bool any_dir = std::any_of(dirs.begin(), dirs.end(),
+                                   [](const std::string& d) { return access(d.c_str(), F_OK) == 0; });
   error = any_dir ? shown + " is not known to terminfo" : "the terminfo database cannot be found";
   return std::nullopt;
 }

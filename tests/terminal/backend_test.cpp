@@ -376,13 +376,31 @@ TEST_F(Backend, UnknownTerminalTypeIsRefused) {
   EXPECT_NE(pty->dump().find("'no-such-terminal' is not known"), std::string::npos) << pty->dump();
 }
 
-TEST_F(Backend, PlainCharactersWhereTheLocaleIsNotUtf8) {
-  start(with_env({"TERM=xterm-256color", "LC_ALL=C"}));
-  ASSERT_TRUE(pty->wait_for_text(12, 1, "KEYS:")) << pty->dump();
-  // Box characters through the line-drawing set, the rest as ASCII.
-  EXPECT_EQ(pty->cell(2 + 0xC4 / 64, 1 + 0xC4 % 64).unicode, 0x2500U);  // ─
-  EXPECT_EQ(pty->cell(2 + 0xDA / 64, 1 + 0xDA % 64).unicode, 0x250CU);  // ┌
-  EXPECT_EQ(pty->ch(2 + 0x82 / 64, 1 + 0x82 % 64), 'e');
+// Plain characters where the locale is not UTF-8; UTF-8 where its name says
+// so, installed or not (the terminal is set up by the name).
+TEST_F(Backend, TheLocaleSaysWhetherTheTerminalTakesUtf8) {
+  struct Case {
+    std::vector<std::string> locale;
+    char32_t e_acute;  // how 0x82 shows
+  };
+  const Case cases[] = {
+      {{"LC_ALL=C"}, U'e'},
+      {{"LC_ALL=C.UTF-8"}, U'\u00e9'},
+      {{"LANG=xx_XX.UTF-8"}, U'\u00e9'},  // no such locale anywhere
+      {{"LC_ALL=C", "LANG=C.UTF-8"}, U'e'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.back());
+    std::vector<std::string> env = {"TERM=xterm-256color"};
+    env.insert(env.end(), c.locale.begin(), c.locale.end());
+    start(with_env(env));
+    ASSERT_TRUE(pty->wait_for_text(12, 1, "KEYS:")) << pty->dump();
+    // Box characters alike either way (through the line-drawing set where
+    // not UTF-8), the rest as the locale has it.
+    EXPECT_EQ(pty->cell(2 + 0xC4 / 64, 1 + 0xC4 % 64).unicode, 0x2500U);  // ─
+    EXPECT_EQ(pty->cell(2 + 0xDA / 64, 1 + 0xDA % 64).unicode, 0x250CU);  // ┌
+    EXPECT_EQ(pty->cell(2 + 0x82 / 64, 1 + 0x82 % 64).unicode, static_cast<std::uint32_t>(c.e_acute));
+  }
 }
 
 TEST_F(Backend, CtrlZWithoutJobControlGoesOn) {

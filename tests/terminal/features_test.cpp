@@ -4,7 +4,10 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "drills/digit_font.h"
 #include "platform/cp437.h"
@@ -338,6 +341,46 @@ TEST(Fallbacks, EveryCodeHasAPrintableStandInAndAKnownGlyphName) {
   EXPECT_EQ(cp437_to_ascii(0xC4), '-');
   EXPECT_EQ(cp437_line_drawing(0xCD), '\0');
   EXPECT_EQ(cp437_line_drawing(0xC4), 'q');
+}
+
+// The first of LC_ALL, LC_CTYPE and LANG that is set names the locale; its
+// codeset, spelt as the C library allows, says whether it is UTF-8.
+TEST(Locale, ANameThatSaysUtf8) {
+  struct Case {
+    const char *all, *ctype, *lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", nullptr, nullptr, true},
+      {nullptr, nullptr, "en_GB.utf8", true},
+      {nullptr, "de_DE.Utf-8@euro", nullptr, true},
+      {"", "", "xx_XX.UTF8", true},  // empty is not set
+      {"C", nullptr, "en_GB.UTF-8", false},
+      {nullptr, "POSIX", "en_GB.UTF-8", false},
+      {nullptr, nullptr, "en_US", false},
+      {nullptr, nullptr, "ru_RU.KOI8-R", false},
+      {nullptr, nullptr, "en_US.UTF-16", false},
+      {nullptr, nullptr, "UTF-8", false},  // a codeset alone is no locale name
+      {nullptr, nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(locale_name_says_utf8(c.all, c.ctype, c.lang), c.utf8)
+        << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " " << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(CapabilityStrings, InNameOrderTheLaterOfOneNameKept) {
+  CapabilityStrings s{{"smcup", "a"}, {"cup", "b"}, {"smcup", "c"}, {"Ss", "d"}, {"cup", "e"}};
+  s["el"] = "f";
+  s["Ss"] = "g";
+  const std::vector<std::pair<std::string, std::string>> all(s.begin(), s.end());
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"Ss", "g"}, {"cup", "e"}, {"el", "f"}, {"smcup", "c"}};
+  EXPECT_EQ(all, want);
+  EXPECT_EQ(s.at("smcup"), "c");
+  EXPECT_EQ(s.count("rmcup"), 0U);
+  EXPECT_EQ(s.find("sm"), s.end());
+  EXPECT_THROW((void)s.at("rmcup"), std::out_of_range);
 }
 
 }  // namespace
