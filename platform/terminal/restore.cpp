@@ -45,6 +45,8 @@ bool g_installed[NSIG];
 // Writes it all unless a stop comes first (or, from a handler, the terminal
 // takes nothing for `patience_ms`).  The descriptor never blocks, so a
 // terminal that has stopped reading cannot hold the program.
+void install_rest();
+
 bool write_all(const char* p, std::size_t n, int patience_ms, bool give_up_on_stop) {
   while (n > 0) {
     const ssize_t w = ::write(g_out, p, n);
@@ -56,6 +58,8 @@ bool write_all(const char* p, std::size_t n, int patience_ms, bool give_up_on_st
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno != EAGAIN) return false;
     if (give_up_on_stop && g_stop != 0) return false;
+    // A wait for the terminal is one a stop must be able to break off.
+    if (give_up_on_stop) install_rest();
     pollfd fds[2] = {{g_out, POLLOUT, 0}, {g_pipe[0], POLLIN, 0}};
     const int r = poll(fds, give_up_on_stop && g_pipe[0] >= 0 ? 2 : 1, patience_ms);
     if (r == 0) return false;
@@ -222,14 +226,34 @@ void install_library_fatal(int model) {
   }
 }
 
-void install_handlers() {
+// The handlers go in in two steps, so that the first frame need not wait
+// for some fifty calls: first those of the faults (which cannot be held
+// off) and of signals 32 and 33 (which the C library will not hold off),
+// every other signal held off meanwhile; the rest once the frame is out, or
+// before anything waits.  No signal can find the terminal taken without its
+// handler, and one that comes meanwhile is handled as soon as the rest are in.
+sigset_t g_mask_before;
+bool g_rest_pending = false;
+
+void install_first() {
+  for (const int s : CRASH_SIGNALS) install_fatal(s, true);
+  install_library_fatal(SIGSEGV);
+  sigset_t held;
+  sigfillset(&held);
+  for (const int s : CRASH_SIGNALS) sigdelset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &g_mask_before);
+  g_rest_pending = true;
+}
+
+void install_rest() {
+  if (!g_rest_pending) return;
+  g_rest_pending = false;
   // No SA_RESTART: a stop must break off a write to a terminal that is not reading.
   for (const int s : STOP_SIGNALS) install(s, on_stop, 0);
   for (const int s : NOTE_SIGNALS) install(s, on_note, SA_RESTART);
-  for (const int s : CRASH_SIGNALS) install_fatal(s, true);
   for (const int s : OTHER_FATAL_SIGNALS) install_fatal(s, false);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) install_fatal(s, false);
-  install_library_fatal(SIGSEGV);
+  sigprocmask(SIG_SETMASK, &g_mask_before, nullptr);
 }
 
 void uninstall_handlers() {
@@ -293,11 +317,14 @@ bool open(std::string& error) {
     return false;
   }
   g_stop = 0;
-  install_handlers();
+  install_first();
   return true;
 }
 
+void handlers_ready() { install_rest(); }
+
 void close() {
+  install_rest();  // a signal held off till now is handled first
   uninstall_handlers();
   free_leave_bytes();
   for (int& fd : g_pipe) {

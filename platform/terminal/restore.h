@@ -20,6 +20,10 @@ const termios& saved_modes();
 // blocks, and the pipe they report through) and installs them.  False,
 // with a one-line reason in `error`, if it cannot.
 bool open(std::string& error);
+// open() installs only the handlers a fault needs, every other signal held
+// off until this installs the rest: once the first frame is out (sooner
+// for it), and before anything waits.  close() does it too, first.
+void handlers_ready();
 // The handlers out, the bytes freed, both descriptors closed.
 void close();
 

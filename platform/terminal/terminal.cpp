@@ -190,6 +190,7 @@ void Terminal::flush() {
     // Broken off: the terminal holds part of it, so nothing of it is known.
     shown_ = Shown{};
   }
+  restore::handlers_ready();
 }
 
 Terminal::~Terminal() { close(); }
@@ -256,6 +257,7 @@ void Terminal::draw() {
 // ---------------------------------------------------------------- input
 
 void Terminal::wait_input(int timeout_ms) {
+  restore::handlers_ready();
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {restore::signal_fd(), POLLIN, 0}};
   const int r = poll(fds, 2, timeout_ms);
   if (r < 0) return;  // EINTR: the handler has written to the pipe

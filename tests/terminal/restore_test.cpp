@@ -1,0 +1,54 @@
+// The signal handlers' two steps: a fault is caught from the start, and a
+// signal that comes before the rest of the handlers are in is held, not
+// lost, and handled once they are.
+#include "platform/terminal/restore.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <csignal>
+#include <string>
+
+namespace sumwise::platform::terminal {
+namespace {
+
+bool caught(int sig) {
+  struct sigaction sa {};
+  sigaction(sig, nullptr, &sa);
+  return (sa.sa_flags & SA_SIGINFO) != 0 || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN);
+}
+
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
+}
+
+TEST(Restore, ASignalBeforeTheHandlersAreAllInIsHandledOnceTheyAre) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    std::string error;
+    ASSERT_TRUE(restore::open(error)) << error;
+    EXPECT_TRUE(caught(SIGSEGV));
+    EXPECT_TRUE(caught(SIGBUS));
+    raise(sig);  // held: had it ended the process, the test would end here
+    restore::handlers_ready();
+    EXPECT_EQ(restore::stop_signal(), sig);
+    EXPECT_TRUE(readable(restore::signal_fd()));
+    restore::close();
+    EXPECT_FALSE(caught(sig));
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, nullptr, &held);
+    EXPECT_EQ(sigismember(&held, sig), 0) << "still held after close";
+  }
+}
+
+TEST(Restore, CloseHandlesWhatCameWhileHeld) {
+  std::string error;
+  ASSERT_TRUE(restore::open(error)) << error;
+  raise(SIGTERM);
+  restore::close();  // no handlers_ready(): close() puts the rest in first
+  EXPECT_EQ(restore::stop_signal(), SIGTERM);
+}
+
+}  // namespace
+}  // namespace sumwise::platform::terminal
