@@ -90,9 +90,23 @@ Glyph glyph_of(std::uint8_t ch, const Features& f) {
   return {Bytes({&a, 1}), Set::text, {}};
 }
 
+// A number in decimal, put straight on the end: the encoder writes
+// thousands of them a frame.
+void append_number(std::string& s, int n) {
+  std::array<char, 12> d{};
+  std::size_t k = d.size();
+  auto v = static_cast<unsigned>(n < 0 ? -n : n);
+  do {
+    d[--k] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (n < 0) d[--k] = '-';
+  s.append(d.data() + k, d.size() - k);
+}
+
 std::string csi(int n, char final) {
   std::string s = "\x1b[";
-  if (n != 1) s += std::to_string(n);
+  if (n != 1) append_number(s, n);
   s += final;
   return s;
 }
@@ -106,7 +120,7 @@ int csi_size(int n) {
 
 void add_param(std::string& params, int n) {
   if (!params.empty()) params += ';';
-  params += std::to_string(n);
+  append_number(params, n);
 }
 
 std::string sgr(const std::optional<Pen>& from, const Pen& to) {
@@ -195,10 +209,9 @@ class Writer {
     // The cheapest cost so far ending out of (0) or in (1) the set, and the
     // way each cell was taken, to walk back along.
     int cost[2] = {s_.line_drawing ? NEVER : 0, s_.line_drawing ? 0 : NEVER};
-    std::vector<std::array<std::uint8_t, 2>> from;
-    std::vector<int> order;
-    from.reserve(static_cast<std::size_t>(l_.rows * COLS));
-    order.reserve(static_cast<std::size_t>(l_.rows * COLS));
+    std::array<std::array<std::uint8_t, 2>, static_cast<std::size_t>(ROWS * COLS)> from;
+    std::array<std::int16_t, static_cast<std::size_t>(ROWS * COLS)> order;
+    std::size_t taken = 0;
     int previous = -1;
     int run_end = -1;  // the last changed cell of the blank run a cell is in
     for (int dr = 0; dr < l_.rows; ++dr) {
@@ -238,14 +251,14 @@ class Writer {
         const int next_in = std::min(std::min(stay_in, go_in), NEVER);
         cost[0] = next_out;
         cost[1] = next_in;
-        from.push_back(way);
-        order.push_back(i);
+        from[taken] = way;
+        order[taken++] = static_cast<std::int16_t>(i);
         previous = i;
       }
     }
     in_set_.fill(false);
     int state = cost[1] < cost[0] ? 1 : 0;
-    for (std::size_t k = order.size(); k-- > 0;) {
+    for (std::size_t k = taken; k-- > 0;) {
       in_set_[static_cast<std::size_t>(order[k])] = state == 1;
       state = from[k][static_cast<std::size_t>(state)];
     }
@@ -437,8 +450,11 @@ class Writer {
     if (at.row == r && at.col == c) return {};
     if (glyph_next && at.wrap_pending && f_.auto_margins && r == at.row + 1 && c == 0) return {};
     std::string best = "\x1b[";
-    if (r != 0 || c != 0) best += std::to_string(r + 1);
-    if (c != 0) best += ";" + std::to_string(c + 1);
+    if (r != 0 || c != 0) append_number(best, r + 1);
+    if (c != 0) {
+      best += ';';
+      append_number(best, c + 1);
+    }
     best += 'H';
     if (at.row >= 0) {
       std::string vertical;
