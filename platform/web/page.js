@@ -263,16 +263,16 @@ Module['quit'] = function (status, toThrow) {
   if (!(toThrow instanceof ExitStatus)) throw toThrow;
 };
 
-// The embedded WebAssembly decoded by the browser's own base64 decoder where
-// it has one, and compiled at once: decoding it in script held the first
-// frame up.  The page is set up while it compiles, in the same task, so it
-// is ready before the program starts.  (wasmBinaryFile, getBinary and abort
-// are the loader's own, in scope when it calls this.)
+// The program was compiled from the page's first script (page.html) while
+// the page was read; here it only meets its imports.  The page is set up in
+// the meantime, so it is ready before the program starts.  (abort is the
+// loader's own, in scope when it calls this.)
 Module['instantiateWasm'] = function (imports, receive) {
-  const base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
-  const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64) : getBinary(wasmBinaryFile);
-  WebAssembly.instantiate(bytes, imports)
-    .then(function (result) { receive(result.instance, result.module); }, abort);
+  sumwiseCompiled
+    .then(function (module) {
+      return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
+    })
+    .then(function (ready) { receive(ready[0], ready[1]); }, abort);
   sumwisePage = startPage();
   window.sumwise = { toneGraph: sumwisePage.toneGraph };
   return {};

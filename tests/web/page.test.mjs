@@ -139,7 +139,7 @@ test('the page opens from file:// and from a static server, fetches nothing and 
     for (const url of origins) {
       const page = await openPage(undefined, url);
       await waitForFrame(page, atKey(expectedRun([]), 0), `title screen from ${url}`);
-      // The WebAssembly is read from a data: address inside the page.
+      // The WebAssembly is inside the page; the icon is an empty data: address.
       assert.deepEqual(page.requests.filter((u) => !u.startsWith('data:')), [url],
         'the page itself is all that is loaded');
       // The palette, checked apart from the renderer: the blue inside the
