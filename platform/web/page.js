@@ -234,6 +234,18 @@ function startPage() {
       }
     },
 
+    // Resolves once what is drawn is on the screen: in the first task after
+    // the animation frame that paints it.  A page out of sight paints no
+    // frames: there it waits no more than a moment.
+    painted: function () {
+      return new Promise(function (resolve) {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = function () { resolve(); };
+        requestAnimationFrame(function () { channel.port2.postMessage(0); });
+        setTimeout(resolve, 100);
+      });
+    },
+
     tone: function (hertz, milliseconds) {
       // Before the first key no sound is allowed.  A context still starting
       // plays the tone as soon as it runs.
