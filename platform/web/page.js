@@ -159,9 +159,13 @@ function startPage() {
     canvas.style.height = (HEIGHT * scale / ratio) + 'px';
   }
   window.addEventListener('resize', fit);
-  fit();
-  // A screen reader passes the keys through to the focused application.
-  canvas.focus();
+  // Fitted and focused in the first frame: either would lay the page out
+  // now, ahead of the program's first frame, and the frame does it anyway.
+  requestAnimationFrame(function () {
+    fit();
+    // A screen reader passes the keys through to the focused application.
+    canvas.focus();
+  });
   // A change of the look is drawn at once.
   const redraw = function () { if (wakeNow) wakeNow(); };
   steady.addEventListener('change', redraw);
