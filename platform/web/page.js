@@ -240,8 +240,10 @@ function startPage() {
 
     // Resolves once what is drawn is on the screen: in the first task after
     // the animation frame that paints it.  A page out of sight paints no
-    // frames: there it waits no more than a moment.
-    painted: function () {
+    // frames: there it waits no more than a moment.  The keys typed
+    // meanwhile are kept, as in a wait.
+    painted: function (keyRoom) {
+      room = keyRoom;
       return new Promise(function (resolve) {
         const channel = new MessageChannel();
         channel.port1.onmessage = function () { resolve(); };

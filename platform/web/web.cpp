@@ -28,7 +28,7 @@ EM_JS(void, page_show, (const void* rgba, int x, int y, int w, int h),
       { sumwisePage.show(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), x, y, w, h); });
 
 // Returns once what is drawn has been painted.
-EM_ASYNC_JS(void, page_painted, (), { await sumwisePage.painted(); });
+EM_ASYNC_JS(void, page_painted, (int room), { await sumwisePage.painted(room); });
 
 EM_JS(void, page_tone, (int hertz, int milliseconds), { sumwisePage.tone(hertz, milliseconds); });
 
@@ -69,7 +69,7 @@ void Web::present(const Cells& cells, const Cursor& cursor) {
   // more, the words included: until then the page shows nothing at all.
   if (!painted_) {
     painted_ = true;
-    page_painted();
+    page_painted(static_cast<int>(TYPEAHEAD - keys_.size()));
   }
   for (const graphics::Said& s : narrator_.present(cells))
     page_say(static_cast<int>(s.voice), s.text.c_str());

@@ -168,6 +168,25 @@ test('the page opens from file:// and from a static server, fetches nothing and 
   }
 });
 
+// What the page leans on for its start, taken away as an older browser or a
+// page out of sight would not have it.
+test('without the base64 decoder, or with no frame ever painted, the program starts and goes on', async () => {
+  const cases = [
+    ['no Uint8Array.fromBase64', () => { delete Uint8Array.fromBase64; }],
+    // A page out of sight gets no animation frames.
+    ['no animation frames', () => { window.requestAnimationFrame = () => 0; }],
+  ];
+  for (const [what, init] of cases) {
+    const page = await openPage(undefined, undefined, init);
+    await waitForFrame(page, atKey(expectedRun([]), 0), `title screen, ${what}`);
+    // The program goes on once its first frame is painted, or given up on.
+    await page.keyboard.press('ArrowDown');
+    await waitForFrame(page, atKey(expectedRun(['ArrowDown']), 1), `Down on the title, ${what}`);
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
+  }
+});
+
 test('the display takes the largest whole-number scale that fits, centred on black', async () => {
   const cases = [
     { width: 1400, height: 900, scale: 2 },
