@@ -282,13 +282,19 @@ Module['quit'] = function (status, toThrow) {
 };
 
 // The program was compiled from the page's first script (page.html) while
-// the page was read; here it only meets its imports.  The page is set up in
-// the meantime, so it is ready before the program starts.  (abort is the
-// loader's own, in scope when it calls this.)
+// the page was read; here it only meets its imports, at once: a promise
+// more would be a task more before the first frame.  A browser that allows
+// no module this large to be instantiated so gets the promise.  The page is
+// set up in the meantime, so it is ready before the program starts.  (abort
+// is the loader's own, in scope when it calls this.)
 Module['instantiateWasm'] = function (imports, receive) {
   sumwiseCompiled
     .then(function (module) {
-      return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
+      try {
+        return [new WebAssembly.Instance(module, imports), module];
+      } catch (e) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
+      }
     })
     .then(function (ready) { receive(ready[0], ready[1]); }, abort);
   sumwisePage = startPage();

@@ -170,9 +170,12 @@ test('the page opens from file:// and from a static server, fetches nothing and 
 
 // What the page leans on for its start, taken away as an older browser or a
 // page out of sight would not have it.
-test('without the base64 decoder, or with no frame ever painted, the program starts and goes on', async () => {
+test('without the base64 decoder, instantiation at once or a frame ever painted, the program starts and goes on', async () => {
   const cases = [
     ['no Uint8Array.fromBase64', () => { delete Uint8Array.fromBase64; }],
+    ['no synchronous instantiation', () => {
+      WebAssembly.Instance = function () { throw new RangeError('too large to instantiate at once'); };
+    }],
     // A page out of sight gets no animation frames.
     ['no animation frames', () => { window.requestAnimationFrame = () => 0; }],
   ];
