@@ -117,28 +117,35 @@ function startPage() {
   ];
   // Each key is named by what it types.
   const TOUCH_NAMES = { Backspace: 'Backspace', Enter: 'Enter', Escape: 'Esc', ArrowUp: 'Up', ArrowDown: 'Down' };
-  // (forEach: the toolchain's minifier mangles for-of.)
-  TOUCH_KEYS.forEach(function (entry) {
-    const label = entry[0], code = entry[1], text = entry[2];
-    const button = document.createElement('button');
-    button.textContent = label;
-    button.dataset.code = code;
-    button.setAttribute('aria-label', TOUCH_NAMES[code] || text);
-    button.addEventListener('pointerdown', function (event) {
-      event.preventDefault();
-      push({ code: code, text: text, shift: false, ctrl: false, alt: false });
-    });
-    touchRow.appendChild(button);
-  });
+  // Made when first shown: most pages never show them, and making them
+  // held up the first frame of every page.
+  function showTouchKeys() {
+    // (forEach: the toolchain's minifier mangles for-of.)
+    if (touchRow.childElementCount === 0) {
+      TOUCH_KEYS.forEach(function (entry) {
+        const label = entry[0], code = entry[1], text = entry[2];
+        const button = document.createElement('button');
+        button.textContent = label;
+        button.dataset.code = code;
+        button.setAttribute('aria-label', TOUCH_NAMES[code] || text);
+        button.addEventListener('pointerdown', function (event) {
+          event.preventDefault();
+          push({ code: code, text: text, shift: false, ctrl: false, alt: false });
+        });
+        touchRow.appendChild(button);
+      });
+    }
+    touchRow.classList.add('shown');
+  }
   // A device whose only pointer is coarse has, as far as a page can tell, no
   // keyboard; a touch anywhere shows the keys too.
   if (window.matchMedia && window.matchMedia('(any-pointer: fine)').matches === false &&
       window.matchMedia('(any-pointer: coarse)').matches) {
-    touchRow.classList.add('shown');
+    showTouchKeys();
   }
   document.addEventListener('touchstart', function () {
     if (!touchRow.classList.contains('shown')) {
-      touchRow.classList.add('shown');
+      showTouchKeys();
       fit();
     }
   }, { passive: true });

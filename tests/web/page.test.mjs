@@ -429,6 +429,21 @@ test('on a touch screen the on-screen keys play the drill', async () => {
   await page.close();
 });
 
+test('where the pointer is fine, a first touch brings the on-screen keys, and they play', async () => {
+  const frames = expectedRun(['Enter']);
+  const page = await openPage();
+  await waitForFrame(page, atKey(frames, 0), 'title screen');
+  const shown = () => page.evaluate(() => getComputedStyle(document.getElementById('touch')).display !== 'none');
+  assert.equal(await shown(), false);
+  await page.evaluate(() => document.dispatchEvent(new TouchEvent('touchstart', { bubbles: true })));
+  assert.equal(await shown(), true);
+  await page.evaluate(() => document.querySelector('#touch button[data-code="Enter"]')
+    .dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, cancelable: true })));
+  await waitForFrame(page, atKey(frames, 1), 'after the touched Enter');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('the page keeps the keys it uses from the browser', async () => {
   const page = await openPage();
   await waitForFrame(page, atKey(expectedRun([]), 0), 'title screen');
