@@ -117,28 +117,35 @@ function startPage() {
   ];
   // Each key is named by what it types.
   const TOUCH_NAMES = { Backspace: 'Backspace', Enter: 'Enter', Escape: 'Esc', ArrowUp: 'Up', ArrowDown: 'Down' };
-  // (forEach: the toolchain's minifier mangles for-of.)
-  TOUCH_KEYS.forEach(function (entry) {
-    const label = entry[0], code = entry[1], text = entry[2];
-    const button = document.createElement('button');
-    button.textContent = label;
-    button.dataset.code = code;
-    button.setAttribute('aria-label', TOUCH_NAMES[code] || text);
-    button.addEventListener('pointerdown', function (event) {
-      event.preventDefault();
-      push({ code: code, text: text, shift: false, ctrl: false, alt: false });
-    });
-    touchRow.appendChild(button);
-  });
+  // Made when first shown: most pages never show them, and making them
+  // held up the first frame of every page.
+  function showTouchKeys() {
+    // (forEach: the toolchain's minifier mangles for-of.)
+    if (touchRow.childElementCount === 0) {
+      TOUCH_KEYS.forEach(function (entry) {
+        const label = entry[0], code = entry[1], text = entry[2];
+        const button = document.createElement('button');
+        button.textContent = label;
+        button.dataset.code = code;
+        button.setAttribute('aria-label', TOUCH_NAMES[code] || text);
+        button.addEventListener('pointerdown', function (event) {
+          event.preventDefault();
+          push({ code: code, text: text, shift: false, ctrl: false, alt: false });
+        });
+        touchRow.appendChild(button);
+      });
+    }
+    touchRow.classList.add('shown');
+  }
   // A device whose only pointer is coarse has, as far as a page can tell, no
   // keyboard; a touch anywhere shows the keys too.
   if (window.matchMedia && window.matchMedia('(any-pointer: fine)').matches === false &&
       window.matchMedia('(any-pointer: coarse)').matches) {
-    touchRow.classList.add('shown');
+    showTouchKeys();
   }
   document.addEventListener('touchstart', function () {
     if (!touchRow.classList.contains('shown')) {
-      touchRow.classList.add('shown');
+      showTouchKeys();
       fit();
     }
   }, { passive: true });
@@ -159,9 +166,13 @@ function startPage() {
     canvas.style.height = (HEIGHT * scale / ratio) + 'px';
   }
   window.addEventListener('resize', fit);
-  fit();
-  // A screen reader passes the keys through to the focused application.
-  canvas.focus();
+  // Fitted and focused in the first frame: either would lay the page out
+  // now, ahead of the program's first frame, and the frame does it anyway.
+  requestAnimationFrame(function () {
+    fit();
+    // A screen reader passes the keys through to the focused application.
+    canvas.focus();
+  });
   // A change of the look is drawn at once.
   const redraw = function () { if (wakeNow) wakeNow(); };
   steady.addEventListener('change', redraw);
@@ -234,6 +245,20 @@ function startPage() {
       }
     },
 
+    // Resolves once what is drawn is on the screen: in the first task after
+    // the animation frame that paints it.  A page out of sight paints no
+    // frames: there it waits no more than a moment.  The keys typed
+    // meanwhile are kept, as in a wait.
+    painted: function (keyRoom) {
+      room = keyRoom;
+      return new Promise(function (resolve) {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = function () { resolve(); };
+        requestAnimationFrame(function () { channel.port2.postMessage(0); });
+        setTimeout(resolve, 100);
+      });
+    },
+
     tone: function (hertz, milliseconds) {
       // Before the first key no sound is allowed.  A context still starting
       // plays the tone as soon as it runs.
@@ -263,16 +288,22 @@ Module['quit'] = function (status, toThrow) {
   if (!(toThrow instanceof ExitStatus)) throw toThrow;
 };
 
-// The embedded WebAssembly decoded by the browser's own base64 decoder where
-// it has one, and compiled at once: decoding it in script held the first
-// frame up.  The page is set up while it compiles, in the same task, so it
-// is ready before the program starts.  (wasmBinaryFile, getBinary and abort
-// are the loader's own, in scope when it calls this.)
+// The program was compiled from the page's first script (page.html) while
+// the page was read; here it only meets its imports, at once: a promise
+// more would be a task more before the first frame.  A browser that allows
+// no module this large to be instantiated so gets the promise.  The page is
+// set up in the meantime, so it is ready before the program starts.  (abort
+// is the loader's own, in scope when it calls this.)
 Module['instantiateWasm'] = function (imports, receive) {
-  const base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
-  const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64) : getBinary(wasmBinaryFile);
-  WebAssembly.instantiate(bytes, imports)
-    .then(function (result) { receive(result.instance, result.module); }, abort);
+  sumwiseCompiled
+    .then(function (module) {
+      try {
+        return [new WebAssembly.Instance(module, imports), module];
+      } catch (e) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
+      }
+    })
+    .then(function (ready) { receive(ready[0], ready[1]); }, abort);
   sumwisePage = startPage();
   window.sumwise = { toneGraph: sumwisePage.toneGraph };
   return {};

@@ -27,6 +27,9 @@ EM_JS(int, page_take_key, (char* code, int code_size, char* text, int text_size)
 EM_JS(void, page_show, (const void* rgba, int x, int y, int w, int h),
       { sumwisePage.show(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4), x, y, w, h); });
 
+// Returns once what is drawn has been painted.
+EM_ASYNC_JS(void, page_painted, (int room), { await sumwisePage.painted(room); });
+
 EM_JS(void, page_tone, (int hertz, int milliseconds), { sumwisePage.tone(hertz, milliseconds); });
 
 EM_JS(void, page_show_end, (), { sumwisePage.showEnd(); });
@@ -61,9 +64,15 @@ graphics::Canvas& canvas() {
 void Web::present(const Cells& cells, const Cursor& cursor) {
   cells_ = cells;
   cursor_ = cursor;
+  draw();
+  // The first frame goes to the screen before the program does anything
+  // more, the words included: until then the page shows nothing at all.
+  if (!painted_) {
+    painted_ = true;
+    page_painted(static_cast<int>(TYPEAHEAD - keys_.size()));
+  }
   for (const graphics::Said& s : narrator_.present(cells))
     page_say(static_cast<int>(s.voice), s.text.c_str());
-  draw();
 }
 
 void Web::draw() {

@@ -46,6 +46,7 @@ class Web final : public Platform {
   Cursor cursor_{};
   graphics::PendingKeys keys_;
   graphics::Narrator narrator_;
+  bool painted_ = false;
 };
 
 }  // namespace sumwise::platform::web

@@ -139,7 +139,7 @@ test('the page opens from file:// and from a static server, fetches nothing and 
     for (const url of origins) {
       const page = await openPage(undefined, url);
       await waitForFrame(page, atKey(expectedRun([]), 0), `title screen from ${url}`);
-      // The WebAssembly is read from a data: address inside the page.
+      // The WebAssembly is inside the page; the icon is an empty data: address.
       assert.deepEqual(page.requests.filter((u) => !u.startsWith('data:')), [url],
         'the page itself is all that is loaded');
       // The palette, checked apart from the renderer: the blue inside the
@@ -165,6 +165,28 @@ test('the page opens from file:// and from a static server, fetches nothing and 
     }
   } finally {
     server.close();
+  }
+});
+
+// What the page leans on for its start, taken away as an older browser or a
+// page out of sight would not have it.
+test('without the base64 decoder, instantiation at once or a frame ever painted, the program starts and goes on', async () => {
+  const cases = [
+    ['no Uint8Array.fromBase64', () => { delete Uint8Array.fromBase64; }],
+    ['no synchronous instantiation', () => {
+      WebAssembly.Instance = function () { throw new RangeError('too large to instantiate at once'); };
+    }],
+    // A page out of sight gets no animation frames.
+    ['no animation frames', () => { window.requestAnimationFrame = () => 0; }],
+  ];
+  for (const [what, init] of cases) {
+    const page = await openPage(undefined, undefined, init);
+    await waitForFrame(page, atKey(expectedRun([]), 0), `title screen, ${what}`);
+    // The program goes on once its first frame is painted, or given up on.
+    await page.keyboard.press('ArrowDown');
+    await waitForFrame(page, atKey(expectedRun(['ArrowDown']), 1), `Down on the title, ${what}`);
+    assert.deepEqual(page.errors, [], what);
+    await page.close();
   }
 });
 
@@ -404,6 +426,21 @@ test('on a touch screen the on-screen keys play the drill', async () => {
   await page.keyboard.press('ArrowDown');
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('touch')).display), 'none');
   assert.equal(await displayWidth(), 1280, 'the display takes the room back');
+  await page.close();
+});
+
+test('where the pointer is fine, a first touch brings the on-screen keys, and they play', async () => {
+  const frames = expectedRun(['Enter']);
+  const page = await openPage();
+  await waitForFrame(page, atKey(frames, 0), 'title screen');
+  const shown = () => page.evaluate(() => getComputedStyle(document.getElementById('touch')).display !== 'none');
+  assert.equal(await shown(), false);
+  await page.evaluate(() => document.dispatchEvent(new TouchEvent('touchstart', { bubbles: true })));
+  assert.equal(await shown(), true);
+  await page.evaluate(() => document.querySelector('#touch button[data-code="Enter"]')
+    .dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, cancelable: true })));
+  await waitForFrame(page, atKey(frames, 1), 'after the touched Enter');
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
 
