@@ -1,24 +1,38 @@
 // Moves the page's WebAssembly out of the loader's data: address into the
 // page's first script, deflated, so that it is compiled while the rest of
-// the page is still read, and the page is half the size to read.
+// the page is still read, and the page is half the size to read.  A browser
+// that cannot inflate it itself gets the inflater given here, kept at the
+// page's end as text, with its licence notice, and run only there.
 //
-//   node pack_page.mjs PAGE.html   (rewritten in place)
+//   node pack_page.mjs PAGE.html INFLATER.js NOTICE   (the page rewritten in place)
 import { readFileSync, writeFileSync } from 'node:fs';
 import zlib from 'node:zlib';
 
-const [pagePath] = process.argv.slice(2);
+const [pagePath, inflaterPath, noticePath] = process.argv.slice(2);
 const page = readFileSync(pagePath, 'utf8');
-const PLACE = '@SUMWISE_WASM@';
+const inflater = readFileSync(inflaterPath, 'utf8').trimEnd();
+const notice = readFileSync(noticePath, 'utf8').trimEnd();
+const PLACES = ['@SUMWISE_WASM@', '@SUMWISE_INFLATER@', '@SUMWISE_INFLATER_NOTICE@'];
 const EMBEDDED = /(data:application\/octet-stream;base64,)([A-Za-z0-9+/=]+)/g;
 
-const embedded = [...page.matchAll(EMBEDDED)];
-const places = page.split(PLACE).length - 1;
-if (embedded.length !== 1 || places !== 1) {
-  console.error(`${pagePath}: expected one embedded WebAssembly and one ${PLACE}, ` +
-    `found ${embedded.length} and ${places}`);
+function fail(why) {
+  console.error(why);
   process.exit(1);
 }
+const embedded = [...page.matchAll(EMBEDDED)];
+if (embedded.length !== 1) fail(`${pagePath}: expected one embedded WebAssembly, found ${embedded.length}`);
+for (const place of PLACES) {
+  const found = page.split(place).length - 1;
+  if (found !== 1) fail(`${pagePath}: expected one ${place}, found ${found}`);
+}
+// Either would end its block early or change how the rest of it is read.
+if (/<\/script|<!--/i.test(inflater)) fail(`${inflaterPath}: cannot be kept in a script block as it is`);
+if (/--!?>/.test(notice)) fail(`${noticePath}: cannot be kept in a comment as it is`);
+
 const wasm = Buffer.from(embedded[0][2], 'base64');
 const packed = zlib.deflateRawSync(wasm, { level: 9 }).toString('base64');
-// The loader keeps an empty data: address: it reads nothing from it.
-writeFileSync(pagePath, page.replace(EMBEDDED, '$1').replace(PLACE, packed));
+// The loader keeps an empty data: address: it reads nothing from it.  (The
+// texts are put in by functions, so that no `$` in them is read as a pattern.)
+const texts = [packed, inflater, notice];
+writeFileSync(pagePath, PLACES.reduce((text, place, i) => text.replace(place, () => texts[i]),
+  page.replace(EMBEDDED, '$1')));

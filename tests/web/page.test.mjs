@@ -142,6 +142,8 @@ test('the page opens from file:// and from a static server, fetches nothing and 
       // The WebAssembly is inside the page; the icon is an empty data: address.
       assert.deepEqual(page.requests.filter((u) => !u.startsWith('data:')), [url],
         'the page itself is all that is loaded');
+      // The inflater kept for older browsers stays text where the browser inflates.
+      assert.equal(await page.evaluate(() => typeof pako), 'undefined', 'the inflater was run');
       // The palette, checked apart from the renderer: the blue inside the
       // frame, the magenta of the border rows and the yellow of the title.
       assert.deepEqual(await pixel(page, 8 * 10, 16 * 10), [0, 0, 170]);
@@ -170,9 +172,19 @@ test('the page opens from file:// and from a static server, fetches nothing and 
 
 // What the page leans on for its start, taken away as an older browser or a
 // page out of sight would not have it.
-test('without the base64 decoder, instantiation at once or a frame ever painted, the program starts and goes on', async () => {
+test('without the base64 decoder, a stream that inflates, instantiation at once or a frame ever painted, the program starts and goes on', async () => {
   const cases = [
     ['no Uint8Array.fromBase64', () => { delete Uint8Array.fromBase64; }],
+    // As before Safari 16.4, Firefox 113 and Chrome 103: the page inflates
+    // with the inflater it carries.
+    ['no DecompressionStream', () => { delete window.DecompressionStream; }],
+    ['a DecompressionStream without deflate-raw', () => {
+      const Stream = window.DecompressionStream;
+      window.DecompressionStream = function (format) {
+        if (format === 'deflate-raw') throw new TypeError(`Unsupported compression format: '${format}'`);
+        return new Stream(format);
+      };
+    }],
     ['no synchronous instantiation', () => {
       WebAssembly.Instance = function () { throw new RangeError('too large to instantiate at once'); };
     }],
