@@ -156,7 +156,6 @@ class Writer {
  public:
   Writer(Shown& shown, const Cells& wanted, const Features& f, const Layout& l)
       : s_(shown), wanted_(wanted), f_(f), l_(l) {
-    for (std::size_t a = 0; a < pens_.size(); ++a) pens_[a] = pen_for(static_cast<std::uint8_t>(a), f_);
     out.reserve(s_.valid ? 256 : 4096);
   }
 
@@ -488,15 +487,22 @@ class Writer {
     return {g.text, Set::text, {}};
   }
 
-  // A glyph as glyph_of() has it, worked out once per update.
+  // A glyph as glyph_of() has it and a pen as pen_for() has it, each worked
+  // out once per update, where it is first wanted.
   [[nodiscard]] const Glyph& glyph(std::uint8_t ch) const {
-    if (!known_[ch]) {
+    if (!glyph_known_[ch]) {
       glyphs_[ch] = glyph_of(ch, f_);
-      known_[ch] = true;
+      glyph_known_[ch] = true;
     }
     return glyphs_[ch];
   }
-  [[nodiscard]] const Pen& pen(std::uint8_t attr) const { return pens_[attr]; }
+  [[nodiscard]] const Pen& pen(std::uint8_t attr) const {
+    if (!pen_known_[attr]) {
+      pens_[attr] = pen_for(attr, f_);
+      pen_known_[attr] = true;
+    }
+    return pens_[attr];
+  }
 
   void set_charset(Set set) {
     if ((set == Set::line_drawing) == s_.line_drawing) return;
@@ -586,9 +592,10 @@ class Writer {
   const Features& f_;
   const Layout& l_;
   std::array<bool, static_cast<std::size_t>(ROWS* COLS)> in_set_{};
-  std::array<Pen, 256> pens_;
   mutable std::array<Glyph, 256> glyphs_;
-  mutable std::array<bool, 256> known_{};
+  mutable std::array<bool, 256> glyph_known_{};
+  mutable std::array<Pen, 256> pens_;
+  mutable std::array<bool, 256> pen_known_{};
 };
 
 bool cursor_shows(const Cursor& cursor, const Layout& l) {
