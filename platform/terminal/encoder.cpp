@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -94,14 +95,8 @@ Glyph glyph_of(std::uint8_t ch, const Features& f) {
 // thousands of them a frame.
 void append_number(std::string& s, int n) {
   std::array<char, 12> d{};
-  std::size_t k = d.size();
-  auto v = static_cast<unsigned>(n < 0 ? -n : n);
-  do {
-    d[--k] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (n < 0) d[--k] = '-';
-  s.append(d.data() + k, d.size() - k);
+  const auto r = std::to_chars(d.data(), d.data() + d.size(), n);
+  s.append(d.data(), r.ptr);
 }
 
 std::string csi(int n, char final) {
@@ -472,7 +467,7 @@ class Writer {
   }
 
   void set_pen(const Pen& pen) {
-    if (s_.pen == pen) return;
+    if (s_.pen == pen) return;  // as sgr() would say, without a call for each cell
     out += sgr(s_.pen, pen);
     s_.pen = pen;
   }
@@ -712,6 +707,7 @@ std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, cons
         dc += n;
         continue;
       }
+      // (fits() worked out only where there is a way to go)
       if (!w.there(l.top + dr, l.left + dc)) w.move(l.top + dr, l.left + dc, w.fits(dr, dc));
       if (const int n = w.span(dr, dc, last_changed); n > 0) {
         dc += n;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -146,18 +146,38 @@ void both_or_none(const TerminfoEntry& e, const char* on, const char* off, std::
 
 }  // namespace
 
-CapabilityStrings::CapabilityStrings(std::vector<value_type> items) : items_(std::move(items)) {
-  const auto by_name = [](const value_type& a, const value_type& b) { return a.first < b.first; };
-  if (!std::is_sorted(items_.begin(), items_.end(), by_name))
-    std::stable_sort(items_.begin(), items_.end(), by_name);
+namespace {
+
+// A name's first eight bytes as a number that orders as the names do (names
+// hold no NUL), so that most comparisons of the sort are of one number.
+std::uint64_t order_key(std::string_view name) {
+  std::uint64_t k = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    k = k << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+  return k;
+}
+
+}  // namespace
+
+CapabilityStrings::CapabilityStrings(std::vector<value_type> items) {
+  struct Place {
+    std::uint64_t key;
+    std::uint32_t at;  // in the order given
+  };
+  std::vector<Place> order(items.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {order_key(items[i].first), i};
+  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const std::string& x = items[a.at].first;
+    const std::string& y = items[b.at].first;
+    return x != y ? x < y : a.at < b.at;
+  });
   // The last of each run of one name is the one kept.
-  auto out = items_.begin();
-  for (auto it = items_.begin(); it != items_.end(); ++it) {
-    if (std::next(it) != items_.end() && std::next(it)->first == it->first) continue;
-    if (out != it) *out = std::move(*it);
-    ++out;
+  items_.reserve(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i + 1 < order.size() && items[order[i + 1].at].first == items[order[i].at].first) continue;
+    items_.push_back(std::move(items[order[i].at]));
   }
-  items_.erase(out, items_.end());
 }
 
 std::size_t CapabilityStrings::place_of(std::string_view name) const {

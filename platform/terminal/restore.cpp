@@ -42,11 +42,11 @@ constexpr int NOTE_SIGNALS[] = {SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction g_old[NSIG];
 bool g_installed[NSIG];
 
+void install_rest();
+
 // Writes it all unless a stop comes first (or, from a handler, the terminal
 // takes nothing for `patience_ms`).  The descriptor never blocks, so a
 // terminal that has stopped reading cannot hold the program.
-void install_rest();
-
 bool write_all(const char* p, std::size_t n, int patience_ms, bool give_up_on_stop) {
   while (n > 0) {
     const ssize_t w = ::write(g_out, p, n);

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,56 +76,20 @@ std::optional<std::string_view> string_in(std::string_view table, int offset) {
 std::string kept(std::string_view s) { return std::string(s.substr(0, MAX_CAPABILITY + 1)); }
 
 // The capabilities as the file gives them, both parts, before they go into
-// the entry's maps: there in name order, each put at the end without a
-// search, and of a name given twice the later one kept, as assigning would.
+// the entry: of a name given twice the later one counts, as assigning would.
 struct Found {
   std::vector<std::string_view> flags;
   std::vector<std::pair<std::string_view, int>> numbers;
   std::vector<std::pair<std::string_view, std::string_view>> strings;
 };
 
-// A name's first eight bytes as a number that orders as the names do (names
-// hold no NUL), so that most comparisons in the sort are of one number.
-std::uint64_t order_key(std::string_view name) {
-  std::uint64_t k = 0;
-  for (std::size_t i = 0; i < 8; ++i)
-    k = k << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
-  return k;
-}
-
-template <class Map, class Item, class Make>
-void fill(Map& map, const std::vector<Item>& items, Make make) {
-  const auto name = [&](std::uint32_t i) -> std::string_view {
-    if constexpr (std::is_same_v<Item, std::string_view>) {
-      return items[i];
-    } else {
-      return items[i].first;
-    }
-  };
-  struct Place {
-    std::uint64_t key;
-    std::uint32_t at;  // in the file's order
-  };
-  std::vector<Place> order(items.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {order_key(name(i)), i};
-  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
-    if (a.key != b.key) return a.key < b.key;
-    const std::string_view x = name(a.at), y = name(b.at);
-    return x != y ? x < y : a.at < b.at;
-  });
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i + 1 < order.size() && name(order[i + 1].at) == name(order[i].at)) continue;
-    map.insert(map.end(), make(items[order[i].at]));
-  }
-}
-
 TerminfoEntry entry_of(const Found& found) {
   TerminfoEntry e;
-  fill(e.flags, found.flags, [](std::string_view n) { return std::string(n); });
-  fill(e.numbers, found.numbers, [](const auto& i) { return std::pair(std::string(i.first), i.second); });
+  for (const std::string_view name : found.flags) e.flags.emplace(name);
+  for (const auto& [name, value] : found.numbers) e.numbers.insert_or_assign(std::string(name), value);
   std::vector<CapabilityStrings::value_type> strings;
   strings.reserve(found.strings.size());
-  fill(strings, found.strings, [](const auto& i) { return std::pair(std::string(i.first), kept(i.second)); });
+  for (const auto& [name, value] : found.strings) strings.emplace_back(name, kept(value));
   e.strings = CapabilityStrings(std::move(strings));
   return e;
 }
