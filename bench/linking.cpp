@@ -1,8 +1,7 @@
 // sumwise_link_bench: the start-up of the terminal edition as the Debian
-// package links it (the C library and libtinfo shared) beside the same
-// program linked wholly static, the fastest start it can have.  Both run in
-// turns in the same pseudo-terminal set-up, so the machine's noise falls on
-// both alike.
+// package links it (the C library shared) beside the same program linked
+// wholly static, the fastest start it can have.  Both run in turns in the
+// same pseudo-terminal set-up, so the machine's noise falls on both alike.
 //
 //   sumwise_link_bench STATIC PACKAGED [RESULTS.md]
 #include <csignal>

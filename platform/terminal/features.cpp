@@ -24,11 +24,11 @@ std::optional<std::string> unpadded(const TerminfoEntry& e, const char* name) {
   const auto it = e.strings.find(name);
   if (it == e.strings.end() || it->second.size() > MAX_CAPABILITY) return std::nullopt;
   std::string out;
-  const std::string& s = it->second;
+  const std::string_view s = it->second;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
       const std::size_t end = s.find('>', i);
-      if (end != std::string::npos) {
+      if (end != std::string_view::npos) {
         i = end;
         continue;
       }
@@ -159,7 +159,9 @@ std::uint64_t order_key(std::string_view name) {
 
 }  // namespace
 
-CapabilityStrings::CapabilityStrings(std::vector<value_type> items) {
+CapabilityStrings::CapabilityStrings(std::shared_ptr<const std::string> bytes,
+                                     std::vector<value_type> items) {
+  if (bytes) kept_.push_back(std::move(bytes));
   struct Place {
     std::uint64_t key;
     std::uint32_t at;  // in the order given
@@ -168,16 +170,19 @@ CapabilityStrings::CapabilityStrings(std::vector<value_type> items) {
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {order_key(items[i].first), i};
   std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
     if (a.key != b.key) return a.key < b.key;
-    const std::string& x = items[a.at].first;
-    const std::string& y = items[b.at].first;
+    const std::string_view x = items[a.at].first, y = items[b.at].first;
     return x != y ? x < y : a.at < b.at;
   });
   // The last of each run of one name is the one kept.
   items_.reserve(items.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i + 1 < order.size() && items[order[i + 1].at].first == items[order[i].at].first) continue;
-    items_.push_back(std::move(items[order[i].at]));
+    items_.push_back(items[order[i].at]);
   }
+}
+
+CapabilityStrings::CapabilityStrings(std::initializer_list<value_type> items) {
+  for (const auto& [name, value] : items) set(name, value);
 }
 
 std::size_t CapabilityStrings::place_of(std::string_view name) const {
@@ -191,17 +196,23 @@ CapabilityStrings::const_iterator CapabilityStrings::find(std::string_view name)
   return at < items_.size() && items_[at].first == name ? begin() + static_cast<std::ptrdiff_t>(at) : end();
 }
 
-const std::string& CapabilityStrings::at(std::string_view name) const {
+std::string_view CapabilityStrings::at(std::string_view name) const {
   const auto it = find(name);
   if (it == end()) throw std::out_of_range("no capability " + std::string(name));
   return it->second;
 }
 
-std::string& CapabilityStrings::operator[](std::string_view name) {
+void CapabilityStrings::set(std::string_view name, std::string_view value) {
+  // Name and value in one string of their own, the name first.
+  const auto both = std::make_shared<const std::string>(std::string(name) + std::string(value));
+  kept_.push_back(both);
+  const value_type item{std::string_view(*both).substr(0, name.size()),
+                        std::string_view(*both).substr(name.size())};
   const std::size_t at = place_of(name);
-  if (at == items_.size() || items_[at].first != name)
-    items_.emplace(items_.begin() + static_cast<std::ptrdiff_t>(at), std::string(name), std::string());
-  return items_[at].second;
+  if (at < items_.size() && items_[at].first == name)
+    items_[at] = item;
+  else
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), item);
 }
 
 bool locale_name_says_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {

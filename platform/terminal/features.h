@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,31 +18,35 @@
 
 namespace sumwise::platform::terminal {
 
-// An entry's string capabilities by name, in one vector sorted by name: an
-// entry has some 250 of them, all read at start, and a tree of them costs
-// more to build than the rest of the start-up's reading.
+// An entry's string capabilities by name, in one vector sorted by name, each
+// a view of bytes the table keeps: an entry has some 250 of them, all read
+// at start, and a string and a tree node of each cost more than the rest of
+// the start-up's reading.
 class CapabilityStrings {
  public:
-  using value_type = std::pair<std::string, std::string>;
+  using value_type = std::pair<std::string_view, std::string_view>;
   using const_iterator = std::vector<value_type>::const_iterator;
 
   CapabilityStrings() = default;
-  // Of two with one name the later is kept, as assigning them in turn would.
-  explicit CapabilityStrings(std::vector<value_type> items);
-  CapabilityStrings(std::initializer_list<value_type> items)
-      : CapabilityStrings(std::vector<value_type>(items)) {}
+  // Views of `bytes`, which the table then keeps.  Of two with one name the
+  // later is kept, as assigning them in turn would.
+  CapabilityStrings(std::shared_ptr<const std::string> bytes, std::vector<value_type> items);
+  // Copies of the names and values given.
+  CapabilityStrings(std::initializer_list<value_type> items);
 
   [[nodiscard]] const_iterator begin() const { return items_.begin(); }
   [[nodiscard]] const_iterator end() const { return items_.end(); }
   [[nodiscard]] std::size_t size() const { return items_.size(); }
   [[nodiscard]] const_iterator find(std::string_view name) const;
   [[nodiscard]] std::size_t count(std::string_view name) const { return find(name) == end() ? 0 : 1; }
-  [[nodiscard]] const std::string& at(std::string_view name) const;  // std::out_of_range if absent
-  std::string& operator[](std::string_view name);                    // added empty if absent
+  [[nodiscard]] std::string_view at(std::string_view name) const;  // std::out_of_range if absent
+  void set(std::string_view name, std::string_view value);         // copies of both kept
 
  private:
   [[nodiscard]] std::size_t place_of(std::string_view name) const;  // the first not before it
-  std::vector<value_type> items_;                                   // sorted by name, each name once
+  // What the views are of: shared, never changed, so a copy's views hold.
+  std::vector<std::shared_ptr<const std::string>> kept_;
+  std::vector<value_type> items_;  // sorted by name, each name once
 };
 
 // A terminfo entry as read, before any check.

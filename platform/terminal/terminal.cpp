@@ -81,7 +81,7 @@ bool Terminal::start(std::string& error) {
   decoder_ = KeyDecoder(setting_.utf8);
   for (const auto& [name, code] : TERMINFO_KEYS) {
     const auto it = entry_.strings.find(name);
-    decoder_.add_sequence(it == entry_.strings.end() ? std::string() : it->second, code);
+    decoder_.add_sequence(it == entry_.strings.end() ? std::string_view() : it->second, code);
   }
   if (setting_.linux_console) decoder_.add_linux_console_keys();
 

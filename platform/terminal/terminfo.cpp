@@ -1,6 +1,5 @@
-// Reading a terminfo entry.  The one place that includes term.h, whose
-// capability macros (erase_chars, lines...) would shadow ordinary names; of
-// the library only its tables of capability names are used.
+// Reading a terminfo entry, with the library's tables of the standard
+// capability names as written out at build time.
 #include "platform/terminal/terminfo.h"
 
 #include <fcntl.h>
@@ -12,18 +11,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/escaped.h"
-// clang-format off
-#include <curses.h>
-#include <term.h>
-// clang-format on
 
 namespace sumwise::platform::terminal {
 
 namespace {
+
+#include "terminfo_names.inc"
 
 // Debian's system directories, as the library was built with them.
 constexpr const char* SYSTEM_DIRS[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
@@ -73,24 +71,22 @@ std::optional<std::string_view> string_in(std::string_view table, int offset) {
   return rest.substr(0, end);
 }
 
-std::string kept(std::string_view s) { return std::string(s.substr(0, MAX_CAPABILITY + 1)); }
-
 // The capabilities as the file gives them, both parts, before they go into
 // the entry: of a name given twice the later one counts, as assigning would.
 struct Found {
   std::vector<std::string_view> flags;
   std::vector<std::pair<std::string_view, int>> numbers;
-  std::vector<std::pair<std::string_view, std::string_view>> strings;
+  std::vector<CapabilityStrings::value_type> strings;
 };
 
-TerminfoEntry entry_of(const Found& found) {
+// The strings are views of `bytes`, kept to one byte longer than
+// MAX_CAPABILITY.
+TerminfoEntry entry_of(Found& found, std::shared_ptr<const std::string> bytes) {
   TerminfoEntry e;
   for (const std::string_view name : found.flags) e.flags.emplace(name);
   for (const auto& [name, value] : found.numbers) e.numbers.insert_or_assign(std::string(name), value);
-  std::vector<CapabilityStrings::value_type> strings;
-  strings.reserve(found.strings.size());
-  for (const auto& [name, value] : found.strings) strings.emplace_back(name, kept(value));
-  e.strings = CapabilityStrings(std::move(strings));
+  for (auto& item : found.strings) item.second = item.second.substr(0, MAX_CAPABILITY + 1);
+  e.strings = CapabilityStrings(std::move(bytes), std::move(found.strings));
   return e;
 }
 
@@ -174,6 +170,7 @@ void read_extended(Bytes& in, std::size_t number_width, Found& e) {
     if (const long v = number_at(*nums, i, number_width); v >= 0)
       e.numbers.emplace_back(name[b + i], static_cast<int>(v));
   }
+  e.strings.reserve(e.strings.size() + s);
   for (std::size_t i = 0; i < s; ++i) {
     if (value[i]) e.strings.emplace_back(name[b + n + i], *value[i]);
   }
@@ -205,7 +202,7 @@ int open_entry(const std::string& dir, const std::string& term, std::string& pat
 }  // namespace
 
 const TerminfoNames& standard_terminfo_names() {
-  static const TerminfoNames names{{boolnames, BOOLCOUNT}, {numnames, NUMCOUNT}, {strnames, STRCOUNT}};
+  static const TerminfoNames names{BOOLEAN_NAMES, NUMBER_NAMES, STRING_NAMES};
   return names;
 }
 
@@ -237,7 +234,9 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const Termin
     why = "it is too large";
     return std::nullopt;
   }
-  Bytes in(bytes);
+  // The entry's strings are views of its own copy of the bytes.
+  const auto kept = std::make_shared<const std::string>(bytes);
+  Bytes in(*kept);
   const auto h = header(in, names, why);
   if (!h) return std::nullopt;
   const auto b = static_cast<std::size_t>(h->booleans), n = static_cast<std::size_t>(h->numbers),
@@ -258,7 +257,12 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const Termin
     return std::nullopt;
   }
   Found e;
-  e.strings.reserve(s);
+  std::size_t present = 0;
+  for (std::size_t i = 0; i < s; ++i) {
+    const int off = short_at(*offsets, i);
+    present += off != ABSENT && off != CANCELLED ? 1 : 0;
+  }
+  e.strings.reserve(present);
   for (std::size_t i = 0; i < b; ++i) {
     if ((*bools)[i] == 1) e.flags.emplace_back(names.booleans[i]);
   }
@@ -277,7 +281,7 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const Termin
     e.strings.emplace_back(names.strings[i], *value);
   }
   read_extended(in, h->number_width, e);
-  return entry_of(e);
+  return entry_of(e, kept);
 }
 
 std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string& error) {
@@ -315,7 +319,7 @@ std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string&
               (r < 0 ? "it cannot be read" : why) + ")";
       return std::nullopt;
     }
-    if (!e->strings.count("cup") || e->strings["cup"].empty()) {
+    if (const auto cup = e->strings.find("cup"); cup == e->strings.end() || cup->second.empty()) {
       error = shown + " cannot move the cursor";
       return std::nullopt;
     }

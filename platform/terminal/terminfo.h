@@ -20,7 +20,7 @@ struct TerminfoNames {
   std::span<const char*const> booleans, numbers, strings;
 };
 
-// The library's own table of the standard names.
+// The library's tables of the standard names, as written out at build time.
 const TerminfoNames& standard_terminfo_names();
 
 // The directories the entry is looked for in, in the library's order: the

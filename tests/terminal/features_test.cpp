@@ -33,7 +33,7 @@ TerminfoEntry xterm_256color() {
 
 TerminfoEntry xterm_direct() {
   TerminfoEntry e = xterm_256color();
-  e.strings["setaf"] = "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  e.strings.set("setaf", "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m");
   e.numbers["colors"] = 0x1000000;
   return e;
 }
@@ -52,7 +52,7 @@ TerminfoEntry linux_console() {
 TerminfoEntry tmux_256color() {
   TerminfoEntry e = xterm_256color();
   e.flags.clear();  // no bce
-  e.strings["Ss"] = "\x1b[%p1%d q";
+  e.strings.set("Ss", "\x1b[%p1%d q");
   return e;
 }
 
@@ -64,7 +64,7 @@ TerminfoEntry vt100() {
 }
 
 TerminfoEntry with(TerminfoEntry e, const std::string& name, const std::string& value) {
-  e.strings[name] = value;
+  e.strings.set(name, value);
   return e;
 }
 
@@ -244,13 +244,13 @@ INSTANTIATE_TEST_SUITE_P(
         Detection{"CapabilitiesNotInTheirAnsiFormAreNotUsed", setting("xterm-256color"),
                   [] {
                     TerminfoEntry e = xterm_256color();
-                    e.strings["el"] = "\x1bK";
-                    e.strings["ech"] = "\x1b[%p1%ds\x1b[%p1%dD";
-                    e.strings["rep"] = "\x1b[%p2%db%p1%c";
-                    e.strings["bold"] = "\x1b[4;7m";
-                    e.strings["blink"] = "\x03" "B";
-                    e.strings["rev"] = "\x1bG4";
-                    e.strings["setaf"] = "\x01";
+                    e.strings.set("el", "\x1bK");
+                    e.strings.set("ech", "\x1b[%p1%ds\x1b[%p1%dD");
+                    e.strings.set("rep", "\x1b[%p2%db%p1%c");
+                    e.strings.set("bold", "\x1b[4;7m");
+                    e.strings.set("blink", "\x03" "B");
+                    e.strings.set("rev", "\x1bG4");
+                    e.strings.set("setaf", "\x01");
                     return e;
                   }(),
                   {},
@@ -371,8 +371,8 @@ TEST(Locale, ANameThatSaysUtf8) {
 
 TEST(CapabilityStrings, InNameOrderTheLaterOfOneNameKept) {
   CapabilityStrings s{{"smcup", "a"}, {"cup", "b"}, {"smcup", "c"}, {"Ss", "d"}, {"cup", "e"}};
-  s["el"] = "f";
-  s["Ss"] = "g";
+  s.set("el", "f");
+  s.set("Ss", "g");
   const std::vector<std::pair<std::string, std::string>> all(s.begin(), s.end());
   const std::vector<std::pair<std::string, std::string>> want = {
       {"Ss", "g"}, {"cup", "e"}, {"el", "f"}, {"smcup", "c"}};
@@ -381,6 +381,16 @@ TEST(CapabilityStrings, InNameOrderTheLaterOfOneNameKept) {
   EXPECT_EQ(s.count("rmcup"), 0U);
   EXPECT_EQ(s.find("sm"), s.end());
   EXPECT_THROW((void)s.at("rmcup"), std::out_of_range);
+
+  // A copy's views hold once the table it was made from is gone.
+  CapabilityStrings copy;
+  {
+    CapabilityStrings gone{{"smso", std::string(40, 'x')}, {"rmso", "y"}};
+    copy = gone;
+    gone.set("smso", "z");
+  }
+  EXPECT_EQ(copy.at("smso"), std::string(40, 'x'));
+  EXPECT_EQ(copy.at("rmso"), "y");
 }
 
 }  // namespace

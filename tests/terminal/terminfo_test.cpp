@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -52,6 +53,18 @@ std::optional<TerminfoEntry> parsed(const std::string& bytes) {
 
 // ---- the reader on sound entries: what the library reads, we read
 
+// The names written out at build time are the library's, in its order.
+TEST(TerminfoNames, AreTheLibrarysTables) {
+  const auto& ours = standard_terminfo_names();
+  const auto same = [](std::span<const char* const> have, const char* const* library, std::size_t count) {
+    const std::vector<std::string> a(have.begin(), have.end()), b(library, library + count);
+    return a == b;
+  };
+  EXPECT_TRUE(same(ours.booleans, boolnames, BOOLCOUNT));
+  EXPECT_TRUE(same(ours.numbers, numnames, NUMCOUNT));
+  EXPECT_TRUE(same(ours.strings, strnames, STRCOUNT));
+}
+
 class SoundEntry : public testing::TestWithParam<const char*> {};
 
 TEST_P(SoundEntry, ReadsWhatTheLibraryReads) {
@@ -71,12 +84,12 @@ TEST_P(SoundEntry, ReadsWhatTheLibraryReads) {
   };
   const auto ours = [&](const std::string& name) -> std::optional<std::string> {
     const auto it = e->strings.find(name);
-    return it == e->strings.end() ? std::nullopt : std::optional(it->second);
+    return it == e->strings.end() ? std::nullopt : std::optional(std::string(it->second));
   };
   for (const char* name : standard_terminfo_names().strings)
     EXPECT_EQ(ours(name), library_string(name)) << name;
   // The extended ones too, by the names we found.
-  for (const auto& [name, value] : e->strings) EXPECT_EQ(library_string(name), value) << name;
+  for (const auto& [name, value] : e->strings) EXPECT_EQ(library_string(std::string(name)), value) << name;
   for (const char* name : standard_terminfo_names().numbers) {
     // The library puts its idea of the size in; the entry may have none.
     if ((std::string(name) == "lines" || std::string(name) == "cols") && !e->numbers.count(name)) continue;

@@ -1,0 +1,52 @@
+// Writes the library's tables of the standard terminfo capability names as
+// C++ arrays, at build time: the program reads entries itself and needs no
+// more of the library than these names, so it need not load the library.
+//
+//   sumwise_terminfo_names_gen OUT.inc
+#include <cstdio>
+#include <string>
+
+// clang-format off
+#include <curses.h>
+#include <term.h>
+// clang-format on
+
+namespace {
+
+bool write_table(std::FILE* out, const char* name, const char* const* names, int count) {
+  std::string s = std::string("constexpr const char* ") + name + "[] = {\n";
+  for (int i = 0; i < count; ++i) {
+    // The names are letters and digits; anything else would be a broken table.
+    for (const char* p = names[i]; *p != '\0'; ++p) {
+      if (*p == '"' || *p == '\\' || static_cast<unsigned char>(*p) < 0x20) return false;
+    }
+    s += std::string("    \"") + names[i] + "\",\n";
+  }
+  s += "};\n";
+  return std::fputs(s.c_str(), out) >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: sumwise_terminfo_names_gen OUT.inc\n", stderr);
+    return 2;
+  }
+  std::FILE* out = std::fopen(argv[1], "w");
+  if (out == nullptr) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  const bool ok =
+      std::fputs("// Made by sumwise_terminfo_names_gen from the library's tables.\n", out) >= 0 &&
+      write_table(out, "BOOLEAN_NAMES", boolnames, BOOLCOUNT) &&
+      write_table(out, "NUMBER_NAMES", numnames, NUMCOUNT) &&
+      write_table(out, "STRING_NAMES", strnames, STRCOUNT);
+  if (std::fclose(out) != 0 || !ok) {
+    std::fprintf(stderr, "sumwise_terminfo_names_gen: cannot write %s\n", argv[1]);
+    std::remove(argv[1]);
+    return 1;
+  }
+  return 0;
+}
