@@ -159,26 +159,49 @@ std::uint64_t order_key(std::string_view name) {
 
 }  // namespace
 
-CapabilityStrings::CapabilityStrings(std::shared_ptr<const std::string> bytes,
-                                     std::vector<value_type> items) {
+CapabilityStrings::CapabilityStrings(std::shared_ptr<const std::string> bytes, std::vector<value_type> items,
+                                     std::size_t sorted)
+    : items_(std::move(items)) {
   if (bytes) kept_.push_back(std::move(bytes));
+  sorted = std::min(sorted, items_.size());
+  // The rest in name order, the later of one name kept.
   struct Place {
     std::uint64_t key;
     std::uint32_t at;  // in the order given
   };
-  std::vector<Place> order(items.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {order_key(items[i].first), i};
+  std::vector<Place> order(items_.size() - sorted);
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = {order_key(items_[sorted + i].first), i};
   std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
     if (a.key != b.key) return a.key < b.key;
-    const std::string_view x = items[a.at].first, y = items[b.at].first;
+    const std::string_view x = items_[sorted + a.at].first, y = items_[sorted + b.at].first;
     return x != y ? x < y : a.at < b.at;
   });
-  // The last of each run of one name is the one kept.
-  items_.reserve(items.size());
+  std::vector<value_type> rest;
+  rest.reserve(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i + 1 < order.size() && items[order[i + 1].at].first == items[order[i].at].first) continue;
-    items_.push_back(items[order[i].at]);
+    if (i + 1 < order.size() && items_[sorted + order[i + 1].at].first == items_[sorted + order[i].at].first)
+      continue;
+    rest.push_back(items_[sorted + order[i].at]);
   }
+  // Merged from the back into the vector the sorted ones are at the front
+  // of; where a name is in both, the rest's (the later) is kept.
+  items_.resize(sorted + rest.size());
+  std::size_t head = sorted, tail = rest.size(), to = items_.size();
+  while (tail > 0) {
+    if (head > 0 && items_[head - 1].first >= rest[tail - 1].first) {
+      if (items_[head - 1].first == rest[tail - 1].first) {
+        --head;  // given again later
+        continue;
+      }
+      items_[--to] = items_[--head];
+    } else {
+      items_[--to] = rest[--tail];
+    }
+  }
+  // What a name given twice left open, at the front.
+  if (to > head)
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(head),
+                 items_.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 CapabilityStrings::CapabilityStrings(std::initializer_list<value_type> items) {

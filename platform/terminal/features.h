@@ -29,8 +29,10 @@ class CapabilityStrings {
 
   CapabilityStrings() = default;
   // Views of `bytes`, which the table then keeps.  Of two with one name the
-  // later is kept, as assigning them in turn would.
-  CapabilityStrings(std::shared_ptr<const std::string> bytes, std::vector<value_type> items);
+  // later is kept, as assigning them in turn would.  The first `sorted`
+  // items are in name order already, each name once.
+  CapabilityStrings(std::shared_ptr<const std::string> bytes, std::vector<value_type> items,
+                    std::size_t sorted = 0);
   // Copies of the names and values given.
   CapabilityStrings(std::initializer_list<value_type> items);
 

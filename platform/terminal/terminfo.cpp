@@ -29,6 +29,7 @@ constexpr const char* SYSTEM_DIRS[] = {"/etc/terminfo", "/lib/terminfo", "/usr/s
 constexpr std::uint16_t LEGACY_MAGIC = 0432;
 constexpr std::uint16_t NUMBERS32_MAGIC = 01036;
 constexpr int ABSENT = -1, CANCELLED = -2;
+constexpr int MOST_EXTENDED = 1024;  // capabilities of each kind in the extended part
 
 // The bytes of an entry, taken in order; every take is checked first.
 class Bytes {
@@ -77,6 +78,7 @@ struct Found {
   std::vector<std::string_view> flags;
   std::vector<std::pair<std::string_view, int>> numbers;
   std::vector<CapabilityStrings::value_type> strings;
+  std::size_t sorted = 0;  // the first strings, in name order, each name once
 };
 
 // The strings are views of `bytes`, kept to one byte longer than
@@ -86,7 +88,7 @@ TerminfoEntry entry_of(Found& found, std::shared_ptr<const std::string> bytes) {
   for (const std::string_view name : found.flags) e.flags.emplace(name);
   for (const auto& [name, value] : found.numbers) e.numbers.insert_or_assign(std::string(name), value);
   for (auto& item : found.strings) item.second = item.second.substr(0, MAX_CAPABILITY + 1);
-  e.strings = CapabilityStrings(std::move(bytes), std::move(found.strings));
+  e.strings = CapabilityStrings(std::move(bytes), std::move(found.strings), found.sorted);
   return e;
 }
 
@@ -124,6 +126,16 @@ std::optional<Header> header(Bytes& in, const TerminfoNames& names, std::string&
   return r;
 }
 
+// How many strings the extended part says it has, for room to be made for
+// them at once; 0 where it has no sound header.
+std::size_t extended_strings(Bytes in) {
+  if (in.at() % 2 != 0 && !in.take(1)) return 0;
+  const auto h = in.take(10);
+  if (!h) return 0;
+  const int strings = short_at(*h, 2);
+  return strings > 0 && strings <= MOST_EXTENDED ? static_cast<std::size_t>(strings) : 0;
+}
+
 // The extended part: capabilities that carry their names.  All or nothing.
 void read_extended(Bytes& in, std::size_t number_width, Found& e) {
   if (in.at() % 2 != 0 && !in.take(1)) return;
@@ -131,9 +143,8 @@ void read_extended(Bytes& in, std::size_t number_width, Found& e) {
   if (!h) return;
   const int booleans = short_at(*h, 0), numbers = short_at(*h, 1), strings = short_at(*h, 2);
   const int table_size = short_at(*h, 4);
-  constexpr int MOST = 1024;
-  if (booleans < 0 || numbers < 0 || strings < 0 || table_size < 0 || booleans > MOST || numbers > MOST ||
-      strings > MOST) {
+  if (booleans < 0 || numbers < 0 || strings < 0 || table_size < 0 || booleans > MOST_EXTENDED ||
+      numbers > MOST_EXTENDED || strings > MOST_EXTENDED) {
     return;
   }
   const auto b = static_cast<std::size_t>(booleans), n = static_cast<std::size_t>(numbers),
@@ -170,7 +181,6 @@ void read_extended(Bytes& in, std::size_t number_width, Found& e) {
     if (const long v = number_at(*nums, i, number_width); v >= 0)
       e.numbers.emplace_back(name[b + i], static_cast<int>(v));
   }
-  e.strings.reserve(e.strings.size() + s);
   for (std::size_t i = 0; i < s; ++i) {
     if (value[i]) e.strings.emplace_back(name[b + n + i], *value[i]);
   }
@@ -202,7 +212,7 @@ int open_entry(const std::string& dir, const std::string& term, std::string& pat
 }  // namespace
 
 const TerminfoNames& standard_terminfo_names() {
-  static const TerminfoNames names{BOOLEAN_NAMES, NUMBER_NAMES, STRING_NAMES};
+  static const TerminfoNames names{BOOLEAN_NAMES, NUMBER_NAMES, STRING_NAMES, STRING_NAME_ORDER};
   return names;
 }
 
@@ -228,15 +238,17 @@ std::vector<std::string> terminfo_dirs(const char* terminfo, const char* home, c
   return out;
 }
 
-std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const TerminfoNames& names,
-                                            std::string& why) {
+namespace {
+
+// The entry's strings are views of `kept`, which it keeps.
+std::optional<TerminfoEntry> parse_kept(std::shared_ptr<const std::string> kept, const TerminfoNames& names,
+                                        std::string& why) {
+  const std::string_view bytes = *kept;
   if (bytes.size() > MAX_ENTRY_SIZE) {
     why = "it is too large";
     return std::nullopt;
   }
-  // The entry's strings are views of its own copy of the bytes.
-  const auto kept = std::make_shared<const std::string>(bytes);
-  Bytes in(*kept);
+  Bytes in(bytes);
   const auto h = header(in, names, why);
   if (!h) return std::nullopt;
   const auto b = static_cast<std::size_t>(h->booleans), n = static_cast<std::size_t>(h->numbers),
@@ -262,7 +274,7 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const Termin
     const int off = short_at(*offsets, i);
     present += off != ABSENT && off != CANCELLED ? 1 : 0;
   }
-  e.strings.reserve(present);
+  e.strings.reserve(present + extended_strings(in));
   for (std::size_t i = 0; i < b; ++i) {
     if ((*bools)[i] == 1) e.flags.emplace_back(names.booleans[i]);
   }
@@ -270,7 +282,12 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const Termin
     if (const long v = number_at(*nums, i, h->number_width); v >= 0)
       e.numbers.emplace_back(names.numbers[i], static_cast<int>(v));
   }
-  for (std::size_t i = 0; i < s; ++i) {
+  // In name order where the names' order is known: then only the extended
+  // part's strings are sorted.
+  const bool in_order = names.string_order.size() == names.strings.size();
+  for (std::size_t k = 0; k < names.strings.size(); ++k) {
+    const std::size_t i = in_order ? names.string_order[k] : k;
+    if (i >= s) continue;
     const int off = short_at(*offsets, i);
     if (off == ABSENT || off == CANCELLED) continue;
     const auto value = string_in(*table, off);
@@ -280,8 +297,16 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const Termin
     }
     e.strings.emplace_back(names.strings[i], *value);
   }
+  e.sorted = in_order ? e.strings.size() : 0;
   read_extended(in, h->number_width, e);
-  return entry_of(e, kept);
+  return entry_of(e, std::move(kept));
+}
+
+}  // namespace
+
+std::optional<TerminfoEntry> parse_terminfo(std::string_view bytes, const TerminfoNames& names,
+                                            std::string& why) {
+  return parse_kept(std::make_shared<const std::string>(bytes), names, why);
 }
 
 std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string& error) {
@@ -302,18 +327,19 @@ std::optional<TerminfoEntry> read_terminfo(const std::string& term, std::string&
       error = shown + ": its terminfo entry " + escaped(path) + " " + why;
       return std::nullopt;
     }
-    // As much as the file holds and a byte more, at most a byte more than
-    // an entry may have, which then reads as too large.
-    std::string bytes(std::min(size, MAX_ENTRY_SIZE) + 1, '\0');
+    // As much as the file holds; of a file larger than an entry may be, a
+    // byte more, which then reads as too large.
+    const std::size_t want = size <= MAX_ENTRY_SIZE ? size : MAX_ENTRY_SIZE + 1;
+    auto bytes = std::make_shared<std::string>(want, '\0');
     std::size_t got = 0;
     ssize_t r = 0;
-    while (got < bytes.size() &&
-           ((r = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0 || (r < 0 && errno == EINTR))) {
+    while (got < want &&
+           ((r = ::read(fd, bytes->data() + got, want - got)) > 0 || (r < 0 && errno == EINTR))) {
       if (r > 0) got += static_cast<std::size_t>(r);
     }
     ::close(fd);
-    bytes.resize(got);
-    auto e = r < 0 ? std::nullopt : parse_terminfo(bytes, standard_terminfo_names(), why);
+    bytes->resize(got);
+    auto e = r < 0 ? std::nullopt : parse_kept(std::move(bytes), standard_terminfo_names(), why);
     if (!e) {
       error = shown + ": its terminfo entry " + escaped(path) + " is damaged (" +
               (r < 0 ? "it cannot be read" : why) + ")";

@@ -18,6 +18,8 @@ namespace sumwise::platform::terminal {
 // The capability names in the order of the compiled format's sections.
 struct TerminfoNames {
   std::span<const char*const> booleans, numbers, strings;
+  // The string names' indices in name order; empty: not known.
+  std::span<const unsigned short> string_order = {};
 };
 
 // The library's tables of the standard names, as written out at build time.

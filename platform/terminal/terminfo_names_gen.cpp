@@ -3,8 +3,12 @@
 // more of the library than these names, so it need not load the library.
 //
 //   sumwise_terminfo_names_gen OUT.inc
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // clang-format off
 #include <curses.h>
@@ -26,6 +30,19 @@ bool write_table(std::FILE* out, const char* name, const char* const* names, int
   return std::fputs(s.c_str(), out) >= 0;
 }
 
+// The string names' indices in name order: the reader puts an entry's
+// strings in that order without sorting them.
+bool write_order(std::FILE* out, const char* name, const char* const* names, int count) {
+  std::vector<int> order(static_cast<std::size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return std::string_view(names[a]) < std::string_view(names[b]); });
+  std::string s = std::string("constexpr unsigned short ") + name + "[] = {\n";
+  for (const int i : order) s += "    " + std::to_string(i) + ",\n";
+  s += "};\n";
+  return std::fputs(s.c_str(), out) >= 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +59,8 @@ int main(int argc, char** argv) {
       std::fputs("// Made by sumwise_terminfo_names_gen from the library's tables.\n", out) >= 0 &&
       write_table(out, "BOOLEAN_NAMES", boolnames, BOOLCOUNT) &&
       write_table(out, "NUMBER_NAMES", numnames, NUMCOUNT) &&
-      write_table(out, "STRING_NAMES", strnames, STRCOUNT);
+      write_table(out, "STRING_NAMES", strnames, STRCOUNT) &&
+      write_order(out, "STRING_NAME_ORDER", strnames, STRCOUNT);
   if (std::fclose(out) != 0 || !ok) {
     std::fprintf(stderr, "sumwise_terminfo_names_gen: cannot write %s\n", argv[1]);
     std::remove(argv[1]);

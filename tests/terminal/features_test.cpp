@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -391,6 +392,41 @@ TEST(CapabilityStrings, InNameOrderTheLaterOfOneNameKept) {
   }
   EXPECT_EQ(copy.at("smso"), std::string(40, 'x'));
   EXPECT_EQ(copy.at("rmso"), "y");
+}
+
+// As a reader makes them: views of its bytes, the standard names first in
+// order, then the extended ones as the file has them, which may repeat a
+// name of either.
+TEST(CapabilityStrings, ASortedPartAndTheRestMergedTheLaterKept) {
+  using V = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    V items;
+    std::size_t sorted;
+    V want;
+  };
+  const std::vector<Case> cases = {
+      {{{"bel", "1"}, {"cup", "2"}, {"el", "3"}}, 3, {{"bel", "1"}, {"cup", "2"}, {"el", "3"}}},
+      {{{"cup", "1"}, {"el", "2"}, {"Ss", "3"}, {"E3", "4"}}, 2, {{"E3", "4"}, {"Ss", "3"}, {"cup", "1"}, {"el", "2"}}},
+      {{{"cup", "1"}, {"el", "2"}, {"smso", "3"}, {"el", "4"}, {"XT", "5"}, {"cup", "6"}, {"XT", "7"}},
+       3,
+       {{"XT", "7"}, {"cup", "6"}, {"el", "4"}, {"smso", "3"}}},
+      {{{"kf1", "1"}, {"bel", "2"}, {"kf1", "3"}}, 0, {{"bel", "2"}, {"kf1", "3"}}},
+      {{}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (const auto& [name, value] : c.items) all += name + value;
+    const auto bytes = std::make_shared<const std::string>(all);
+    std::vector<CapabilityStrings::value_type> views;
+    std::size_t at = 0;
+    for (const auto& [name, value] : c.items) {
+      views.emplace_back(std::string_view(*bytes).substr(at, name.size()),
+                         std::string_view(*bytes).substr(at + name.size(), value.size()));
+      at += name.size() + value.size();
+    }
+    const CapabilityStrings s(bytes, std::move(views), c.sorted);
+    EXPECT_EQ(V(s.begin(), s.end()), c.want) << c.items.size() << " items, " << c.sorted << " sorted";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,12 @@ TEST(TerminfoNames, AreTheLibrarysTables) {
   EXPECT_TRUE(same(ours.booleans, boolnames, BOOLCOUNT));
   EXPECT_TRUE(same(ours.numbers, numnames, NUMCOUNT));
   EXPECT_TRUE(same(ours.strings, strnames, STRCOUNT));
+  // And the string names' order, which the reader relies on.
+  std::vector<std::string> in_order;
+  for (const unsigned short i : ours.string_order) in_order.emplace_back(ours.strings[i]);
+  std::vector<std::string> sorted(ours.strings.begin(), ours.strings.end());
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(in_order, sorted);
 }
 
 class SoundEntry : public testing::TestWithParam<const char*> {};
