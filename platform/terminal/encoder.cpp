@@ -113,29 +113,45 @@ int csi_size(int n) {
   return 3 + (n != 1 ? digits : 0);
 }
 
-void add_param(std::string& params, int n) {
-  if (!params.empty()) params += ';';
-  append_number(params, n);
-}
+// An SGR's parameters, written in place: the encoder weighs one for every
+// run of blanks.
+class Params {
+ public:
+  void add(int n) {
+    if (n_ > 0) b_[n_++] = ';';
+    n_ = static_cast<std::size_t>(std::to_chars(b_.data() + n_, b_.data() + b_.size(), n).ptr - b_.data());
+  }
+  [[nodiscard]] std::string_view view() const { return {b_.data(), n_}; }
+
+ private:
+  std::array<char, 32> b_{};  // five numbers of at most three digits
+  std::size_t n_ = 0;
+};
 
 std::string sgr(const std::optional<Pen>& from, const Pen& to) {
   if (from && *from == to) return {};
   // From nothing: a reset and what differs from the default.
-  std::string fresh = "0";
-  if (to.bold) add_param(fresh, 1);
-  if (to.blink) add_param(fresh, 5);
-  if (to.reverse) add_param(fresh, 7);
-  if (to.fg != 0) add_param(fresh, to.fg);
-  if (to.bg != 0) add_param(fresh, to.bg);
-  if (fresh == "0") fresh.clear();
-  if (!from) return "\x1b[" + fresh + "m";
-  std::string delta;
-  if (from->bold != to.bold) add_param(delta, to.bold ? 1 : 22);
-  if (from->blink != to.blink) add_param(delta, to.blink ? 5 : 25);
-  if (from->reverse != to.reverse) add_param(delta, to.reverse ? 7 : 27);
-  if (from->fg != to.fg) add_param(delta, to.fg != 0 ? to.fg : 39);
-  if (from->bg != to.bg) add_param(delta, to.bg != 0 ? to.bg : 49);
-  return "\x1b[" + (delta.size() <= fresh.size() ? delta : fresh) + "m";
+  Params fresh;
+  fresh.add(0);
+  if (to.bold) fresh.add(1);
+  if (to.blink) fresh.add(5);
+  if (to.reverse) fresh.add(7);
+  if (to.fg != 0) fresh.add(to.fg);
+  if (to.bg != 0) fresh.add(to.bg);
+  std::string_view chosen = fresh.view() == "0" ? std::string_view() : fresh.view();
+  Params delta;
+  if (from) {
+    if (from->bold != to.bold) delta.add(to.bold ? 1 : 22);
+    if (from->blink != to.blink) delta.add(to.blink ? 5 : 25);
+    if (from->reverse != to.reverse) delta.add(to.reverse ? 7 : 27);
+    if (from->fg != to.fg) delta.add(to.fg != 0 ? to.fg : 39);
+    if (from->bg != to.bg) delta.add(to.bg != 0 ? to.bg : 49);
+    if (delta.view().size() <= chosen.size()) chosen = delta.view();
+  }
+  std::string out = "\x1b[";
+  out += chosen;
+  out += 'm';
+  return out;
 }
 
 // Where the cursor is and what is in use there: the state a way on starts
@@ -357,13 +373,13 @@ class Writer {
       if (!pen.reverse && f_.erase_line && stop == COLS - 1 && l_.left + COLS == l_.term_cols) {
         offer(erase_line, COLS - st, 3);
       }
-      if (!pen.reverse && f_.erase_chars) offer(erase_chars, n, csi(n, 'X').size());
+      if (!pen.reverse && f_.erase_chars) offer(erase_chars, n, static_cast<std::size_t>(csi_size(n)));
       offer(written, n, static_cast<std::size_t>(n));
       // REP stops short of the last column: libvterm takes a REP that
       // leaves the cursor there as one that leaves its wrap pending.
       const int longest = std::min(stop - st + 1, l_.term_cols - 2 - term_col);
       for (int len = std::max(n, 2); f_.repeat && len <= longest; ++len) {
-        offer(repeated, len, 1 + csi(len - 1, 'b').size());
+        offer(repeated, len, 1 + static_cast<std::size_t>(csi_size(len - 1)));
       }
     }
     const Option o = *best;
