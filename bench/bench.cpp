@@ -283,18 +283,15 @@ int run(const std::string& sumwise, const std::string& results) {
   }
   {
     // Its drawing, from the clear that begins it, beside the reference
-    // drawn on the cleared screen.
+    // drawn on the screen as the clear leaves it.
     const std::string clear = "\x1b[2J";
     const std::size_t at = first_frame.find(clear);
     if (at == std::string::npos) fail("the first frame does not begin with a clear of the screen");
     const std::size_t from = at + clear.size();
     const std::string_view setup = std::string_view(first_frame).substr(0, from);
-    Picture cleared = blank_picture(title.rows, title.cols);
-    cleared.cursor.row = cleared.cursor.col = 1;
-    // Hidden where the set-up hides it and does not show it again after.
-    const std::size_t hide = setup.rfind("\x1b[?25l"), show = setup.rfind("\x1b[?25h");
-    cleared.cursor.visible =
-        !(hide != std::string_view::npos && (show == std::string_view::npos || show < hide));
+    // The screen as the set-up leaves it: the clear may fill it in the
+    // pen's background.
+    const Picture cleared = replay(WRITER, setup, title.rows, title.cols);
     TermState state = state_after(setup, cleared.cursor, title.cols);
     state.line_drawing.reset();  // a program cannot know the set a terminal was left in
     const std::string ref = reference_encoding(cleared, title, state);

@@ -172,13 +172,22 @@ class Writer {
 
   std::string out;
 
-  void clear_all() {
-    out += "\x1b[m\x1b[H\x1b[2J";
-    s_.pen = Pen{};
+  // Clears the terminal, in the terminal's own colours or, with `fill`, in
+  // that attribute's background: the cells so cleared are then shown as
+  // they should be, and only the others are drawn.
+  void clear_all(std::optional<std::uint8_t> fill) {
+    const Pen p = fill ? pen(*fill) : Pen{};
+    out += fill ? sgr(std::nullopt, p) : "\x1b[m";
+    out += "\x1b[H\x1b[2J";
+    s_.pen = p;
     if (s_.line_drawing || !s_.valid) leave_line_drawing();
     s_.row = 0;
     s_.col = 0;
     s_.wrap_pending = false;
+    if (fill) {
+      s_.cells.fill(Cell{' ', *fill});
+      s_.valid = true;
+    }
   }
 
   void leave_line_drawing() {
@@ -653,6 +662,29 @@ std::string framed(std::string bytes, const Features& f) {
   return std::string(seq::SYNC_BEGIN) + bytes + std::string(seq::SYNC_END);
 }
 
+// The attribute the commonest blanks are in, where clearing in its
+// background leaves them all drawn: the terminal clears in the pen's
+// background, the display fills the terminal, and the pen is no reverse one
+// (a clear does not reverse).  Empty: a plain clear does as well.
+std::optional<std::uint8_t> clear_fill(const Cells& wanted, const Features& f, const Layout& l) {
+  if (!f.erase_display || l.top != 0 || l.left != 0 || l.term_cols != COLS || l.term_rows != l.rows)
+    return std::nullopt;
+  std::array<int, 256> blanks{};
+  for (int r = 1; r <= l.rows; ++r) {
+    for (int c = 1; c <= COLS; ++c) {
+      const Cell cell = visible(wanted[cell_index(r, c)]);
+      if (cell.ch == ' ') ++blanks[cell.attr];
+    }
+  }
+  std::optional<std::uint8_t> best;
+  for (int a = 0; a < 256; ++a) {
+    if (blanks[static_cast<std::size_t>(a)] == 0 || pen_for(static_cast<std::uint8_t>(a), f).reverse)
+      continue;
+    if (!best || blanks[static_cast<std::size_t>(a)] > blanks[*best]) best = static_cast<std::uint8_t>(a);
+  }
+  return best;
+}
+
 }  // namespace
 
 Layout layout_for(int term_rows, int term_cols) {
@@ -705,7 +737,7 @@ std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, cons
   if (!shown.valid || shown.notice) {
     shown.valid = false;
     shown.notice = false;
-    w.clear_all();
+    w.clear_all(clear_fill(wanted, f, l));
   }
   if (cursor_shows(cursor, l)) w.last = {l.top + cursor.row - 1, l.left + cursor.col - 1};
   w.plan();
@@ -742,7 +774,7 @@ std::string encode_notice(Shown& shown, const Features& f, const Layout& l) {
   if (shown.notice) return {};
   static const Cells none{};
   Writer w(shown, none, f, l);
-  w.clear_all();
+  w.clear_all(std::nullopt);
   const std::string_view text = SMALL_NOTICE;
   const int n = std::min(static_cast<int>(text.size()), l.term_cols);
   w.move((l.term_rows - 1) / 2, (l.term_cols - n) / 2);

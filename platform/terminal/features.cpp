@@ -324,6 +324,7 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
   const bool erase_keeps_colour = entry.flags.count("bce") != 0 || f.colours == Colours::none;
   f.erase_chars = is_ansi(entry, "ech", {"\x1b[%p1%dX"}) && erase_keeps_colour;
   f.erase_line = is_ansi(entry, "el", {"\x1b[K", "\x1b[0K"}) && erase_keeps_colour;
+  f.erase_display = erase_keeps_colour;  // the clear is always ANSI's
   f.repeat = is_ansi(entry, "rep", {"%p1%c\x1b[%p2%{1}%-%db"});
   f.auto_margins = entry.flags.count("am") != 0;
 

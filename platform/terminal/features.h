@@ -90,10 +90,11 @@ struct Features {
   // line-drawing set, one byte each instead of three, where the terminal's
   // set is plainly the VT100's (entered as G0 with ESC ( 0).
   bool line_drawing_in_utf8 = false;
-  bool erase_chars = false;   // ECH, filling with the background colour
-  bool erase_line = false;    // EL, likewise
-  bool repeat = false;        // REP
-  bool auto_margins = false;  // a glyph past the last column goes on at the next row (am)
+  bool erase_chars = false;    // ECH, filling with the background colour
+  bool erase_line = false;     // EL, likewise
+  bool erase_display = false;  // ED (the clear), likewise
+  bool repeat = false;         // REP
+  bool auto_margins = false;   // a glyph past the last column goes on at the next row (am)
   std::string alt_screen_on, alt_screen_off;
   std::string keypad_on, keypad_off;
   std::string cursor_hide, cursor_show;

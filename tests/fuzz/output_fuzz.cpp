@@ -35,6 +35,7 @@ Features features(FuzzedDataProvider& in) {
   f.reverse = in.ConsumeBool();
   f.erase_chars = in.ConsumeBool();
   f.erase_line = in.ConsumeBool();
+  f.erase_display = in.ConsumeBool();
   f.repeat = in.ConsumeBool();
   f.auto_margins = in.ConsumeBool();
   f.sync = in.ConsumeBool();

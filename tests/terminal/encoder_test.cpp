@@ -11,7 +11,9 @@
 namespace sumwise::platform::terminal {
 namespace {
 
-// What xterm-256color says, in a UTF-8 locale.
+// What xterm-256color says, in a UTF-8 locale, but for its clear in the
+// background colour, which has tests of its own: the updates below start
+// from a plain clear.
 Features xterm() {
   Features f;
   f.utf8 = true;
@@ -279,6 +281,47 @@ TEST(Encoder, AFirstFrameClearsAndErasesEachRowOnce) {
   std::string expected = "\x1b[m\x1b[H\x1b[2J\x1b[37;44m\x1b[K";
   for (int r = 2; r <= 25; ++r) expected += "\n\x1b[K";
   EXPECT_EQ(encode(shown, blank(), HIDDEN, xterm(), layout_for(25, 80)), expected);
+}
+
+// Where the clear fills with the pen's background (bce) and the display is
+// the whole terminal, a first frame clears in the colour of its commonest
+// blanks and draws only the rest; else it clears plainly and draws it all.
+TEST(Encoder, AFirstFrameClearsInItsCommonestBlanksColourWhereThatHolds) {
+  Features bce = xterm();
+  bce.erase_display = true;
+  Features bce_no_colours = no_colours();
+  bce_no_colours.erase_display = true;
+  Cells digit = blank();
+  put(digit, 14, 40, "7", 0x1E);
+  Cells mostly_yellow = blank(0x1E);
+  put(mostly_yellow, 25, 1, std::string(80, ' '), 0x17);
+  const std::string plain = "\x1b[m\x1b[H\x1b[2J";
+  struct Clear {
+    const char* name;
+    Features f;
+    Layout l;
+    Cells cells;
+    std::string want;  // the whole frame, or how a plain one begins
+  };
+  const Clear cases[] = {
+      {"AllOneColour", bce, layout_for(25, 80), blank(), "\x1b[0;37;44m\x1b[H\x1b[2J"},
+      {"TheRestDrawn", bce, layout_for(25, 80), digit, "\x1b[0;37;44m\x1b[H\x1b[2J\x1b[14;40H\x1b[93m7"},
+      {"TheCommonestOfTwo", bce, layout_for(25, 80), mostly_yellow,
+       "\x1b[0;93;44m\x1b[H\x1b[2J\x1b[25H\x1b[37m\x1b[K"},
+      {"TwentyFourRows", bce, layout_for(24, 80), blank(), "\x1b[0;37;44m\x1b[H\x1b[2J"},
+      {"ALargerTerminal", bce, layout_for(26, 81), blank(), plain},
+      {"NoBce", xterm(), layout_for(25, 80), blank(), plain},
+      {"OnlyReversePens", bce_no_colours, layout_for(25, 80), blank(), plain},
+  };
+  for (const Clear& c : cases) {
+    Shown shown;
+    shown.cursor = CursorShape::hidden;
+    const std::string got = encode(shown, c.cells, HIDDEN, c.f, c.l);
+    if (c.want == plain)
+      EXPECT_EQ(got.substr(0, plain.size()), plain) << c.name;
+    else
+      EXPECT_EQ(got, c.want) << c.name;
+  }
 }
 
 TEST(Encoder, CursorShowsMovesAndHides) {
