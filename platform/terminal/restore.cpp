@@ -227,20 +227,22 @@ void install_library_fatal(int model) {
 }
 
 // The handlers go in in two steps, so that the first frame need not wait
-// for some fifty calls: first those of the faults (which cannot be held
-// off) and of signals 32 and 33 (which the C library will not hold off),
-// every other signal held off meanwhile; the rest once the frame is out, or
-// before anything waits.  No signal can find the terminal taken without its
-// handler, and one that comes meanwhile is handled as soon as the rest are in.
+// for some sixty calls: first those of signals 32 and 33, which the C
+// library will not hold off (with SIGSEGV's, whose action lends them the
+// library's way back from a handler), every other signal held off
+// meanwhile; the rest once the frame is out, or before anything waits.  The
+// terminal is taken just before the frame's write (Terminal::flush), so no
+// signal can find it taken without its handler: a fault cannot come in a
+// write, and one sent meanwhile is handled as soon as the rest are in.
 sigset_t g_mask_before;
 bool g_rest_pending = false;
 
 void install_first() {
-  for (const int s : CRASH_SIGNALS) install_fatal(s, true);
+  install_fatal(SIGSEGV, true);
   install_library_fatal(SIGSEGV);
   sigset_t held;
   sigfillset(&held);
-  for (const int s : CRASH_SIGNALS) sigdelset(&held, s);
+  sigdelset(&held, SIGSEGV);
   sigprocmask(SIG_BLOCK, &held, &g_mask_before);
   g_rest_pending = true;
 }
@@ -248,6 +250,9 @@ void install_first() {
 void install_rest() {
   if (!g_rest_pending) return;
   g_rest_pending = false;
+  for (const int s : CRASH_SIGNALS) {
+    if (s != SIGSEGV) install_fatal(s, true);
+  }
   // No SA_RESTART: a stop must break off a write to a terminal that is not reading.
   for (const int s : STOP_SIGNALS) install(s, on_stop, 0);
   for (const int s : NOTE_SIGNALS) install(s, on_note, SA_RESTART);

@@ -120,7 +120,7 @@ void Terminal::enter() {
   entered_ = true;
   kitty_pushed_ = f_.kitty_keyboard;
   arm_restore();  // before the first byte that changes anything
-  restore::take(raw);
+  untaken_modes_ = raw;
 
   std::string in = f_.alt_screen_on;
   in += f_.keypad_on;
@@ -186,11 +186,18 @@ void Terminal::flush() {
   const std::string out = std::exchange(held_, {});
   if (stopping()) return;
   unsent_enter_ = false;
+  take_modes();
   if (!restore::write(out.data(), out.size(), -1, true)) {
     // Broken off: the terminal holds part of it, so nothing of it is known.
     shown_ = Shown{};
   }
   restore::handlers_ready();
+}
+
+void Terminal::take_modes() {
+  if (!untaken_modes_) return;
+  restore::take(*untaken_modes_);
+  untaken_modes_.reset();
 }
 
 Terminal::~Terminal() { close(); }
@@ -258,6 +265,7 @@ void Terminal::draw() {
 
 void Terminal::wait_input(int timeout_ms) {
   restore::handlers_ready();
+  take_modes();
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {restore::signal_fd(), POLLIN, 0}};
   const int r = poll(fds, 2, timeout_ms);
   if (r < 0) return;  // EINTR: the handler has written to the pipe

@@ -3,6 +3,8 @@
 // and its keys decoded from the terminal's own bytes.
 #pragma once
 
+#include <termios.h>
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -73,6 +75,9 @@ class Terminal final : public Platform {
   void take_answers();
   void handle_signals();
   void suspend();
+  // The raw modes enter() chose, set at the last moment: before the write
+  // that sends the way in, or before a read.
+  void take_modes();
   void refit();
   void draw();
   [[nodiscard]] bool stopping() const;
@@ -84,8 +89,9 @@ class Terminal final : public Platform {
   bool queried_ = false;
   Millis queried_at_{};
   bool kitty_pushed_ = false;
-  bool unsent_enter_ = false;  // the way in waits in held_ for the next frame
-  bool style_set_ = false;     // a cursor style of ours has gone out since the way in
+  bool unsent_enter_ = false;             // the way in waits in held_ for the next frame
+  std::optional<termios> untaken_modes_;  // enter()'s modes, not set yet
+  bool style_set_ = false;                // a cursor style of ours has gone out since the way in
 
   Setting setting_;
   TerminfoEntry entry_;

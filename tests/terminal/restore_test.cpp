@@ -1,6 +1,6 @@
-// The signal handlers' two steps: a fault is caught from the start, and a
-// signal that comes before the rest of the handlers are in is held, not
-// lost, and handled once they are.
+// The signal handlers' two steps: SIGSEGV and the signals that cannot be
+// held off are caught from the start, and a signal that comes before the
+// rest of the handlers are in is held, not lost, and handled once they are.
 #include "platform/terminal/restore.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +29,9 @@ TEST(Restore, ASignalBeforeTheHandlersAreAllInIsHandledOnceTheyAre) {
     std::string error;
     ASSERT_TRUE(restore::open(error)) << error;
     EXPECT_TRUE(caught(SIGSEGV));
-    EXPECT_TRUE(caught(SIGBUS));
-    raise(sig);  // held: had it ended the process, the test would end here
+    raise(sig);                         // held: had it ended the process, the test would end here
     restore::handlers_ready();
+    EXPECT_TRUE(caught(SIGBUS));
     EXPECT_EQ(restore::stop_signal(), sig);
     EXPECT_TRUE(readable(restore::signal_fd()));
     restore::close();
