@@ -22,7 +22,7 @@ constexpr int swap_rb(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2)
 // own characters and nothing else: terminals differ in what they show for
 // any other byte written in it (blanks and digits included), so the set is
 // left before each of them.
-enum class Set { text, line_drawing };
+enum class Set : std::uint8_t { text, line_drawing };
 
 // A glyph's few bytes, kept in place: a frame looks glyphs up thousands of
 // times.
@@ -228,14 +228,14 @@ class Writer {
     // The cheapest cost so far ending out of (0) or in (1) the set, and the
     // way each cell was taken, to walk back along.
     int cost[2] = {s_.line_drawing ? NEVER : 0, s_.line_drawing ? 0 : NEVER};
-    std::array<std::array<std::uint8_t, 2>, static_cast<std::size_t>(ROWS * COLS)> from;
-    std::array<std::int16_t, static_cast<std::size_t>(ROWS * COLS)> order;
-    std::size_t taken = 0;
+    // By cell: bit 0 the state the way out of the set came from, bit 1 the
+    // way in's, bit 2 set for a cell on the way.  Kept small: a first
+    // frame's stack pages are page faults.
+    std::array<std::uint8_t, static_cast<std::size_t>(ROWS * COLS)> from{};
     int previous = -1;
     int run_end = -1;  // the last changed cell of the blank run a cell is in
     for (int dr = 0; dr < l_.rows; ++dr) {
-      int last_changed = COLS - 1;
-      while (last_changed >= 0 && !changed(dr, last_changed)) --last_changed;
+      const int last_changed = last_changed_in(dr);
       for (int dc = 0; dc <= last_changed; ++dc) {
         if (!changed(dr, dc)) continue;
         const int i = dr * COLS + dc;
@@ -263,23 +263,22 @@ class Writer {
         }
         const int stay_out = cost[0], come_out = cost[1] + leave;
         const int stay_in = cost[1] + in, go_in = cost[0] + enter + entered;
-        std::array<std::uint8_t, 2> way{};
-        way[0] = stay_out <= come_out ? 0 : 1;
-        way[1] = stay_in <= go_in ? 1 : 0;
+        from[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((stay_out <= come_out ? 0 : 1) | (stay_in <= go_in ? 2 : 0) | 4);
         const int next_out = std::min(std::min(stay_out, come_out) + as_text, NEVER);
         const int next_in = std::min(std::min(stay_in, go_in), NEVER);
         cost[0] = next_out;
         cost[1] = next_in;
-        from[taken] = way;
-        order[taken++] = static_cast<std::int16_t>(i);
         previous = i;
       }
     }
+    // Back along the same cells, last first.
     in_set_.fill(false);
     int state = cost[1] < cost[0] ? 1 : 0;
-    for (std::size_t k = taken; k-- > 0;) {
-      in_set_[static_cast<std::size_t>(order[k])] = state == 1;
-      state = from[k][static_cast<std::size_t>(state)];
+    for (std::size_t i = from.size(); i-- > 0;) {
+      if ((from[i] & 4) == 0) continue;
+      in_set_[i] = state == 1;
+      state = (from[i] >> state) & 1;
     }
   }
 
@@ -437,6 +436,12 @@ class Writer {
   }
 
   [[nodiscard]] Cell want(int dr, int dc) const { return visible(wanted_[cell_index(dr + 1, dc + 1)]); }
+  // The last changed cell of display row dr, -1 for none.
+  [[nodiscard]] int last_changed_in(int dr) const {
+    int dc = COLS - 1;
+    while (dc >= 0 && !changed(dr, dc)) --dc;
+    return dc;
+  }
   [[nodiscard]] bool changed(int dr, int dc) const {
     return !s_.valid || s_.cells[cell_index(dr + 1, dc + 1)] != want(dr, dc);
   }
@@ -742,10 +747,7 @@ std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, cons
   if (cursor_shows(cursor, l)) w.last = {l.top + cursor.row - 1, l.left + cursor.col - 1};
   w.plan();
   for (int dr = 0; dr < l.rows; ++dr) {
-    int last_changed = -1;
-    for (int dc = COLS - 1; dc >= 0 && last_changed < 0; --dc) {
-      if (w.changed(dr, dc)) last_changed = dc;
-    }
+    const int last_changed = w.last_changed_in(dr);
     for (int dc = 0; dc <= last_changed;) {
       if (!w.changed(dr, dc)) {
         ++dc;

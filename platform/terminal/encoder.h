@@ -14,8 +14,8 @@ namespace sumwise::platform::terminal {
 // The SGR state of the terminal: colours as their SGR numbers (0: the
 // terminal's default), and the attributes.
 struct Pen {
-  int fg = 0;
-  int bg = 0;
+  std::uint8_t fg = 0;  // SGR's colour numbers, 0 for the terminal's own
+  std::uint8_t bg = 0;
   bool bold = false, blink = false, reverse = false;
   friend constexpr bool operator==(const Pen&, const Pen&) = default;
 };
@@ -40,11 +40,11 @@ inline constexpr const char* SMALL_NOTICE = "Please make this window at least 80
 struct Shown {
   Cells cells{};
   bool valid = false;
-  bool notice = false;          // the too-small notice is up
-  int row = -1, col = -1;       // the terminal's cursor, 0-based; -1: not known
-  bool wrap_pending = false;    // col -1 after a glyph in the last column of `row`
-  std::optional<Pen> pen;       // empty: not known
-  bool line_drawing = false;    // the line-drawing set is in use
+  bool notice = false;                // the too-small notice is up
+  int row = -1, col = -1;             // the terminal's cursor, 0-based; -1: not known
+  bool wrap_pending = false;          // col -1 after a glyph in the last column of `row`
+  std::optional<Pen> pen;             // empty: not known
+  bool line_drawing = false;          // the line-drawing set is in use
   std::optional<CursorShape> cursor;  // hidden or the shape shown; empty: not known
   std::optional<CursorShape> shape;   // the shape last set, kept while hidden
   bool shown_once = false;            // the terminal's whole way of showing it has been sent
