@@ -164,6 +164,7 @@ void Terminal::arm_restore() { restore::set_leave_bytes(leave_sequence()); }
 void Terminal::leave() {
   if (!entered_) return;
   entered_ = false;
+  untaken_modes_.reset();  // a way in that never went out is not taken after it
   std::string out = std::exchange(held_, {});
   // The way in never went out: there is nothing on the terminal to undo.
   if (!unsent_enter_) {
@@ -265,7 +266,7 @@ void Terminal::draw() {
 
 void Terminal::wait_input(int timeout_ms) {
   restore::handlers_ready();
-  take_modes();
+  if (!stopping()) take_modes();
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {restore::signal_fd(), POLLIN, 0}};
   const int r = poll(fds, 2, timeout_ms);
   if (r < 0) return;  // EINTR: the handler has written to the pipe
