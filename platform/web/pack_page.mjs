@@ -1,6 +1,6 @@
-// Moves the page's WebAssembly out of the loader's data: address into the
-// page's first script, deflated, so that it is compiled while the rest of
-// the page is still read, and the page is half the size to read.  A browser
+// Moves the page's WebAssembly out of the loader's data: address to the
+// page's start, deflated, so that it is inflated before the loader is read,
+// and the page is half the size to read.  A browser
 // that cannot inflate it itself gets the inflater given here, kept at the
 // page's end as text, with its licence notice, and run only there.  The
 // loader's script is minified once more, its own names too: a smaller script
