@@ -7,8 +7,9 @@ BENCH_PACKAGES := dialog bsdgames
 DOCS_PACKAGES  := xterm xvfb x11-apps imagemagick xdotool xfonts-base fonts-dejavu-core
 # The browser edition (`make web`) and its tests in headless Chromium; npm
 # fetches the tests' pinned puppeteer-core (tests/web/package-lock.json).
-# The page carries pako's inflater for browsers that cannot inflate.
-WEB_PACKAGES   := emscripten chromium nodejs npm node-pako
+# The page carries pako's inflater for browsers that cannot inflate; terser
+# minifies the page's loader.
+WEB_PACKAGES   := emscripten chromium nodejs npm node-pako node-terser
 # `make deb` and its checks: the Debian packages' build, lintian, and the
 # validators of the launcher and the metainfo; with the build packages, what
 # debian/control asks for to build the packages with their tests (and

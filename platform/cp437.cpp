@@ -5,7 +5,9 @@
 
 namespace sumwise::platform {
 
-const std::array<char32_t, 256> CP437_TO_UNICODE = [] {
+// Both tables are worked out by the compiler: a page runs no code for them
+// before its first frame.
+constexpr std::array<char32_t, 256> CP437_TO_UNICODE = [] {
   std::array<char32_t, 256> t{};
   constexpr char32_t low[32] = {
       0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00-07
@@ -42,7 +44,7 @@ namespace {
 
 // Sorted (code point, byte) pairs for the way back; 0x00 is left out so that
 // a space always types 0x20.
-const auto REVERSE = [] {
+constexpr auto REVERSE = [] {
   std::array<std::pair<char32_t, std::uint8_t>, 255> r{};
   for (int i = 1; i < 256; ++i) r[i - 1] = {CP437_TO_UNICODE[i], static_cast<std::uint8_t>(i)};
   std::sort(r.begin(), r.end());

@@ -1,6 +1,10 @@
 #include "platform/graphics/render.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 #include "platform/graphics/font.h"
 
@@ -43,6 +47,14 @@ void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelForma
   const std::uint32_t bg = pack(PALETTE[l.bg], format);
   const std::uint32_t cursor = pack(PALETTE[l.cursor_colour], format);
   const Glyph& glyph = FONT[l.ch];
+  // The pixels go two at a time, each pair looked up by its two bits of the
+  // glyph line (the left one the higher): a page draws its first frame
+  // before its code is optimised, where a pixel at a time costs twice.
+  const auto two = [](std::uint32_t left, std::uint32_t right) {
+    if constexpr (std::endian::native == std::endian::big) std::swap(left, right);
+    return left | std::uint64_t{right} << 32;
+  };
+  const std::array<std::uint64_t, 4> pairs = {two(bg, bg), two(bg, fg), two(fg, bg), two(fg, fg)};
   std::uint32_t* line =
       frame + static_cast<std::ptrdiff_t>((row - 1) * GLYPH_HEIGHT) * WIDTH + (col - 1) * GLYPH_WIDTH;
   for (int y = 0; y < GLYPH_HEIGHT; ++y, line += WIDTH) {
@@ -53,7 +65,10 @@ void draw_cell(const Look& l, int row, int col, std::uint32_t* frame, PixelForma
       continue;
     }
     const unsigned bits = l.text_shown ? glyph[static_cast<std::size_t>(y)] : 0u;
-    for (int x = 0; x < GLYPH_WIDTH; ++x) line[x] = (bits & (0x80u >> x)) ? fg : bg;
+    for (int x = 0; x < GLYPH_WIDTH; x += 2) {
+      const std::uint64_t pair = pairs[(bits >> (GLYPH_WIDTH - 2 - x)) & 3u];
+      std::memcpy(line + x, &pair, sizeof pair);
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // The page's side of the browser backend: it keeps the keys until the program
 // takes them, wakes the program's waits, sizes and paints the canvas, sounds
 // the tone and shows the end of the run.  The program calls it from web.cpp.
-// It is set up once the WebAssembly compiles (below), beside the compiling.
+// It is set up by the loader (below), just before the program starts.
 var sumwisePage = null;
 function startPage() {
   'use strict';
@@ -288,23 +288,36 @@ Module['quit'] = function (status, toThrow) {
   if (!(toThrow instanceof ExitStatus)) throw toThrow;
 };
 
-// The program was compiled from the page's first script (page.html) while
-// the page was read; here it only meets its imports, at once: a promise
-// more would be a task more before the first frame.  A browser that allows
-// no module this large to be instantiated so gets the promise.  The page is
-// set up in the meantime, so it is ready before the program starts.  (abort
-// is the loader's own, in scope when it calls this.)
+// The program was inflated by the page's first script while the page was
+// read; here it is compiled and started at once, with no task in between: a
+// task more would come after whatever else the browser has waiting.  A
+// browser that compiles or instantiates no module this large so, or whose
+// bytes come later, gets the promises.  The page is set up first, so it is
+// ready before the program starts.  (abort is the loader's own, in scope
+// when it calls this.)
 Module['instantiateWasm'] = function (imports, receive) {
-  sumwiseCompiled
-    .then(function (module) {
-      try {
-        return [new WebAssembly.Instance(module, imports), module];
-      } catch (e) {
-        return WebAssembly.instantiate(module, imports).then(function (instance) { return [instance, module]; });
-      }
-    })
-    .then(function (ready) { receive(ready[0], ready[1]); }, abort);
   sumwisePage = startPage();
   window.sumwise = { toneGraph: sumwisePage.toneGraph };
+  let module = null;
+  if (sumwiseWasm.bytes) {
+    let instance = null;
+    try {
+      module = new WebAssembly.Module(sumwiseWasm.bytes);
+      instance = new WebAssembly.Instance(module, imports);
+    } catch (e) {
+      // Below, with the module if it compiled.
+    }
+    if (instance) {
+      receive(instance, module);
+      return {};
+    }
+  }
+  const compiled = module ? Promise.resolve(module)
+    : sumwiseWasm.ready.then(function (bytes) { return WebAssembly.compile(bytes); });
+  compiled
+    .then(function (m) {
+      return WebAssembly.instantiate(m, imports).then(function (instance) { return [instance, m]; });
+    })
+    .then(function (ready) { receive(ready[0], ready[1]); }, abort);
   return {};
 };

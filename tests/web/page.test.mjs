@@ -172,7 +172,7 @@ test('the page opens from file:// and from a static server, fetches nothing and 
 
 // What the page leans on for its start, taken away as an older browser or a
 // page out of sight would not have it.
-test('without the base64 decoder, a stream that inflates, instantiation at once or a frame ever painted, the program starts and goes on', async () => {
+test('without the base64 decoder, a stream that inflates, compiling or instantiation at once or a frame ever painted, the program starts and goes on', async () => {
   const cases = [
     ['no Uint8Array.fromBase64', () => { delete Uint8Array.fromBase64; }],
     // As before Safari 16.4, Firefox 113 and Chrome 103: the page inflates
@@ -184,6 +184,10 @@ test('without the base64 decoder, a stream that inflates, instantiation at once 
         if (format === 'deflate-raw') throw new TypeError(`Unsupported compression format: '${format}'`);
         return new Stream(format);
       };
+    }],
+    // As Chrome did on its main thread for all but the smallest modules.
+    ['no synchronous compiling', () => {
+      WebAssembly.Module = function () { throw new RangeError('too large to compile at once'); };
     }],
     ['no synchronous instantiation', () => {
       WebAssembly.Instance = function () { throw new RangeError('too large to instantiate at once'); };
