@@ -126,11 +126,16 @@ std::optional<Header> header(Bytes& in, const TerminfoNames& names, std::string&
   return r;
 }
 
+// The extended part's header of five counts, after the byte that aligns it.
+std::optional<std::string_view> extended_header(Bytes& in) {
+  if (in.at() % 2 != 0 && !in.take(1)) return std::nullopt;
+  return in.take(10);
+}
+
 // How many strings the extended part says it has, for room to be made for
 // them at once; 0 where it has no sound header.
 std::size_t extended_strings(Bytes in) {
-  if (in.at() % 2 != 0 && !in.take(1)) return 0;
-  const auto h = in.take(10);
+  const auto h = extended_header(in);
   if (!h) return 0;
   const int strings = short_at(*h, 2);
   return strings > 0 && strings <= MOST_EXTENDED ? static_cast<std::size_t>(strings) : 0;
@@ -138,8 +143,7 @@ std::size_t extended_strings(Bytes in) {
 
 // The extended part: capabilities that carry their names.  All or nothing.
 void read_extended(Bytes& in, std::size_t number_width, Found& e) {
-  if (in.at() % 2 != 0 && !in.take(1)) return;
-  const auto h = in.take(10);
+  const auto h = extended_header(in);
   if (!h) return;
   const int booleans = short_at(*h, 0), numbers = short_at(*h, 1), strings = short_at(*h, 2);
   const int table_size = short_at(*h, 4);
