@@ -670,7 +670,7 @@ std::string framed(std::string bytes, const Features& f) {
 // The attribute the commonest blanks are in, where clearing in its
 // background leaves them all drawn: the terminal clears in the pen's
 // background, the display fills the terminal, and the pen is no reverse one
-// (a clear does not reverse).  Empty: a plain clear does as well.
+// (a clear does not reverse).  Empty where that does not hold: a plain clear.
 std::optional<std::uint8_t> clear_fill(const Cells& wanted, const Features& f, const Layout& l) {
   if (!f.erase_display || l.top != 0 || l.left != 0 || l.term_cols != COLS || l.term_rows != l.rows)
     return std::nullopt;
