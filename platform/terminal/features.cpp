@@ -144,10 +144,6 @@ void both_or_none(const TerminfoEntry& e, const char* on, const char* off, std::
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A name's first eight bytes as a number that orders as the names do (names
 // hold no NUL), so that most comparisons of the sort are of one number.
 std::uint64_t order_key(std::string_view name) {

@@ -17,14 +17,13 @@ bool save_modes();
 const termios& saved_modes();
 
 // Opens what the handlers use (our own way to the terminal, which never
-// blocks, and the pipe they report through) and installs them.  False,
-// with a one-line reason in `error`, if it cannot.
+// blocks, and the pipe they report through) and installs the handlers of
+// the signals that cannot be held off, every other signal held off until
+// handlers_ready().  False, with a one-line reason in `error`, if it cannot.
 bool open(std::string& error);
-// open() installs only the handlers of the signals that cannot be held off,
-// every other signal held off until this installs the rest: once the first
-// frame is out (sooner for it), and before anything waits.  The terminal
-// is taken (take()) only after open() and just before that frame's write.
-// close() does it too, first.
+// Installs the rest: once the first frame is out (sooner for it), and
+// before anything waits.  The terminal is taken (take()) only after open()
+// and just before that frame's write.  close() does it too, first.
 void handlers_ready();
 // The handlers out, the bytes freed, both descriptors closed.
 void close();
