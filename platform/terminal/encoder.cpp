@@ -362,6 +362,8 @@ class Writer {
       const int term_col = l_.left + st;
       // The way to the run's start, with glyphs to be written there or not.
       std::optional<std::string> ways_to[2];
+      // False where the option costs no less than the best before its way
+      // on is counted: a longer repeat, costing more, is then no better.
       const auto offer = [&](Kind kind, int len, std::size_t body) {
         const bool glyphs = kind == written || kind == repeated;
         std::optional<std::string>& to = ways_to[glyphs ? 1 : 0];
@@ -374,8 +376,10 @@ class Writer {
           after.col += len;
           if (after.col >= l_.term_cols) after = {after.row, -1, true, pen, false};
         }
+        if (best && cost >= best->cost) return false;
         cost += way_on(after);
         if (!best || cost < best->cost) best = Option{kind, st, len, cost};
+        return true;
       };
       const int n = end - st + 1;
       if (!pen.reverse && f_.erase_line && stop == COLS - 1 && l_.left + COLS == l_.term_cols) {
@@ -387,7 +391,7 @@ class Writer {
       // leaves the cursor there as one that leaves its wrap pending.
       const int longest = std::min(stop - st + 1, l_.term_cols - 2 - term_col);
       for (int len = std::max(n, 2); f_.repeat && len <= longest; ++len) {
-        offer(repeated, len, 1 + static_cast<std::size_t>(csi_size(len - 1)));
+        if (!offer(repeated, len, 1 + static_cast<std::size_t>(csi_size(len - 1)))) break;
       }
     }
     const Option o = *best;
