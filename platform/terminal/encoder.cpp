@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -106,12 +107,15 @@ std::string csi(int n, char final) {
   return s;
 }
 
-// The length of csi(n, final), without making it.
-int csi_size(int n) {
-  int digits = 1;
-  for (int v = n; v >= 10; v /= 10) ++digits;
-  return 3 + (n != 1 ? digits : 0);
+// How many digits n has in decimal (n >= 0).
+std::size_t digits(int n) {
+  std::size_t d = 1;
+  for (int v = n; v >= 10; v /= 10) ++d;
+  return d;
 }
+
+// The length of csi(n, final), without making it.
+int csi_size(int n) { return 3 + (n != 1 ? static_cast<int>(digits(n)) : 0); }
 
 // An SGR's parameters, written in place: the encoder weighs one for every
 // run of blanks.
@@ -166,7 +170,8 @@ struct At {
 class Writer {
  public:
   Writer(Shown& shown, const Cells& wanted, const Features& f, const Layout& l)
-      : s_(shown), wanted_(wanted), f_(f), l_(l) {
+      : s_(shown), f_(f), l_(l) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) wanted_[i] = visible(wanted[i]);
     out.reserve(s_.valid ? 256 : 4096);
   }
 
@@ -228,10 +233,7 @@ class Writer {
     // The cheapest cost so far ending out of (0) or in (1) the set, and the
     // way each cell was taken, to walk back along.
     int cost[2] = {s_.line_drawing ? NEVER : 0, s_.line_drawing ? 0 : NEVER};
-    // By cell: bit 0 the state the way out of the set came from, bit 1 the
-    // way in's, bit 2 set for a cell on the way.  Kept small: a first
-    // frame's stack pages are page faults.
-    std::array<std::uint8_t, static_cast<std::size_t>(ROWS * COLS)> from{};
+    auto& from = planned_;  // the way, by cell
     int previous = -1;
     int run_end = -1;  // the last changed cell of the blank run a cell is in
     for (int dr = 0; dr < l_.rows; ++dr) {
@@ -263,8 +265,8 @@ class Writer {
         }
         const int stay_out = cost[0], come_out = cost[1] + leave;
         const int stay_in = cost[1] + in, go_in = cost[0] + enter + entered;
-        from[static_cast<std::size_t>(i)] =
-            static_cast<std::uint8_t>((stay_out <= come_out ? 0 : 1) | (stay_in <= go_in ? 2 : 0) | 4);
+        from[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((stay_out <= come_out ? 0 : 1) |
+                                                                      (stay_in <= go_in ? 2 : 0) | ON_THE_WAY);
         const int next_out = std::min(std::min(stay_out, come_out) + as_text, NEVER);
         const int next_in = std::min(std::min(stay_in, go_in), NEVER);
         cost[0] = next_out;
@@ -273,11 +275,10 @@ class Writer {
       }
     }
     // Back along the same cells, last first.
-    in_set_.fill(false);
     int state = cost[1] < cost[0] ? 1 : 0;
     for (std::size_t i = from.size(); i-- > 0;) {
-      if ((from[i] & 4) == 0) continue;
-      in_set_[i] = state == 1;
+      if ((from[i] & ON_THE_WAY) == 0) continue;
+      if (state == 1) from[i] |= IN_SET;
       state = (from[i] >> state) & 1;
     }
   }
@@ -346,14 +347,13 @@ class Writer {
       }
       std::size_t cost = 0;
       if (nr >= 0) {
-        const std::string on = way(after, l_.top + nr, l_.left + nc, fits(after, nr, nc));
-        cost += on.size();
+        const Weighed on = weigh(after, l_.top + nr, l_.left + nc, fits(after, nr, nc));
+        cost += on.length;
         // And the set the next glyph goes out in, entered or left for it.
-        if (want(nr, nc).ch != ' ' &&
-            next_in_set != (after.line_drawing && !leaves_set(after.line_drawing, on)))
+        if (want(nr, nc).ch != ' ' && next_in_set != (after.line_drawing && !on.leaves))
           cost += (next_in_set ? f_.line_drawing_on : f_.line_drawing_off).size();
       } else if (last) {
-        cost += way(after, last->first, last->second, false).size();
+        cost += weigh(after, last->first, last->second, false).length;
       }
       if (known_ways < ways_on.size()) ways_on[known_ways++] = {after, cost};
       return cost;
@@ -361,15 +361,15 @@ class Writer {
     for (const int st : starts) {
       const int term_col = l_.left + st;
       // The way to the run's start, with glyphs to be written there or not.
-      std::optional<std::string> ways_to[2];
+      std::optional<Weighed> ways_to[2];
       // False where the option costs no less than the best before its way
       // on is counted: a longer repeat, costing more, is then no better.
       const auto offer = [&](Kind kind, int len, std::size_t body) {
         const bool glyphs = kind == written || kind == repeated;
-        std::optional<std::string>& to = ways_to[glyphs ? 1 : 0];
-        if (!to) to = way(now, l_.top + dr, term_col, glyphs && now.pen == pen && !now.line_drawing);
-        At after{l_.top + dr, term_col, false, pen, now.line_drawing && !leaves_set(now.line_drawing, *to)};
-        std::size_t cost = to->size() + pen_cost + body;
+        std::optional<Weighed>& to = ways_to[glyphs ? 1 : 0];
+        if (!to) to = weigh(now, l_.top + dr, term_col, glyphs && now.pen == pen && !now.line_drawing);
+        At after{l_.top + dr, term_col, false, pen, now.line_drawing && !to->leaves};
+        std::size_t cost = to->length + pen_cost + body;
         if (glyphs) {
           if (after.line_drawing) cost += f_.line_drawing_off.size();
           after.line_drawing = false;
@@ -439,7 +439,8 @@ class Writer {
     return 0;
   }
 
-  [[nodiscard]] Cell want(int dr, int dc) const { return visible(wanted_[cell_index(dr + 1, dc + 1)]); }
+  [[nodiscard]] Cell want(int dr, int dc) const { return wanted_[cell_index(dr + 1, dc + 1)]; }
+  [[nodiscard]] const Cells& wanted() const { return wanted_; }
   // The last changed cell of display row dr, -1 for none.
   [[nodiscard]] int last_changed_in(int dr) const {
     int dc = COLS - 1;
@@ -468,6 +469,63 @@ class Writer {
       }
     }
     return {-1, -1};
+  }
+
+  // What a way is weighed by: its length, and whether it leaves the
+  // line-drawing set.  Out of the set, where it cannot leave it, its length
+  // is worked out without making it: ways are weighed far more often than
+  // they are sent.
+  struct Weighed {
+    std::size_t length;
+    bool leaves;
+  };
+  [[nodiscard]] Weighed weigh(const At& at, int r, int c, bool glyph_next) const {
+    if (!at.line_drawing) {
+      const std::size_t n = way_length(at, r, c, glyph_next);
+      assert(n == way(at, r, c, glyph_next).size());  // (in the builds the tests run)
+      return {n, false};
+    }
+    const std::string w = way(at, r, c, glyph_next);
+    return {w.size(), leaves_set(true, w)};
+  }
+
+  // way(at, r, c, glyph_next).size() for `at` out of the line-drawing set,
+  // where every way costs its length: the same choices, in the same order.
+  [[nodiscard]] std::size_t way_length(const At& at, int r, int c, bool glyph_next) const {
+    if (at.row == r && at.col == c) return 0;
+    if (glyph_next && at.wrap_pending && f_.auto_margins && r == at.row + 1 && c == 0) return 0;
+    std::size_t best = 3 + (r != 0 || c != 0 ? digits(r + 1) : 0) + (c != 0 ? 1 + digits(c + 1) : 0);
+    if (at.row >= 0) {
+      std::size_t vertical = 0;
+      if (r > at.row) {
+        const int d = r - at.row;
+        vertical = static_cast<std::size_t>(d <= 3 ? d : csi_size(d));
+      } else if (r < at.row) {
+        vertical = static_cast<std::size_t>(csi_size(at.row - r));
+      }
+      if (const auto h = horizontal_length(at, r, c); h && vertical + *h < best) best = vertical + *h;
+    }
+    return best;
+  }
+
+  [[nodiscard]] std::optional<std::size_t> horizontal_length(const At& at, int row, int to) const {
+    const int from = at.col;
+    if (from == to && from >= 0) return 0;
+    std::size_t best = 1 + static_cast<std::size_t>(to == 0 ? 0 : csi_size(to));
+    if (from < 0) return best;
+    const auto offer = [&](std::size_t n) { best = std::min(best, n); };
+    if (to > from) {
+      offer(static_cast<std::size_t>(csi_size(to - from)));
+      if (rewritable(at, row, to)) {
+        std::size_t n = 0;
+        if (each_rewritten(*at.pen, row - l_.top, from, to, false, [&](std::string_view b) { n += b.size(); }))
+          offer(n);
+      }
+    } else if (to < from) {
+      const int d = from - to;
+      offer(static_cast<std::size_t>(d <= 3 ? d : csi_size(d)));
+    }
+    return best;
   }
 
   // The bytes that take the cursor from `at` to terminal row r, column c
@@ -507,7 +565,7 @@ class Writer {
   }
 
   [[nodiscard]] bool planned_in_set(int dr, int dc) const {
-    return in_set_[static_cast<std::size_t>(dr * COLS + dc)];
+    return (planned_[static_cast<std::size_t>(dr * COLS + dc)] & IN_SET) != 0;
   }
 
   // The form a glyph with two goes out in, as planned.
@@ -585,11 +643,8 @@ class Writer {
   // often shorter than a move over one or two cells.  Text in the gap leaves
   // the line-drawing set only where text comes after it too.
   [[nodiscard]] std::optional<std::string> rewrite(const At& at, int row, int to) const {
-    const int from = at.col;
-    if (!s_.valid || !at.pen) return std::nullopt;
-    const int dr = row - l_.top;
-    if (dr < 0 || dr >= l_.rows || from < l_.left || to > l_.left + COLS || to - from > 4)
-      return std::nullopt;
+    if (!rewritable(at, row, to)) return std::nullopt;
+    const int from = at.col, dr = row - l_.top;
     if (const auto in_set = rewrite_in(*at.pen, dr, from, to, at.line_drawing)) return in_set;
     if (!at.line_drawing || to - l_.left >= COLS) return std::nullopt;
     const Cell next = want(dr, to - l_.left);
@@ -599,28 +654,49 @@ class Writer {
     return std::nullopt;
   }
 
+  // Whether the gap from `at` to column `to` of terminal row `row` is short
+  // enough, and on the display, to be sent again.
+  [[nodiscard]] bool rewritable(const At& at, int row, int to) const {
+    const int from = at.col, dr = row - l_.top;
+    return s_.valid && at.pen && dr >= 0 && dr < l_.rows && from >= l_.left && to <= l_.left + COLS &&
+           to - from <= 4;
+  }
+
   // The gap's cells as written in the set or out of it; empty where a cell
   // does not fit.
   [[nodiscard]] std::optional<std::string> rewrite_in(const Pen& pen, int dr, int from, int to,
                                                       bool line_drawing) const {
     std::string s;
-    for (int c = from; c < to; ++c) {
-      const Cell cell = s_.cells[cell_index(dr + 1, c - l_.left + 1)];
-      const Glyph& g = glyph(cell.ch);
-      if (this->pen(cell.attr) != pen) return std::nullopt;
-      const bool in_set = g.set == Set::line_drawing;
-      const bool as_text = !line_drawing && in_set && !g.text.empty();
-      if (in_set != line_drawing && !as_text) return std::nullopt;
-      s += (as_text ? g.text : g.bytes).view();
-    }
+    if (!each_rewritten(pen, dr, from, to, line_drawing, [&](std::string_view b) { s += b; })) return std::nullopt;
     return s;
   }
 
+  // Gives `take` each cell's bytes of the gap in turn, as written in the set
+  // or out of it; false, at the first, where a cell does not fit.
+  template <class Take>
+  bool each_rewritten(const Pen& pen, int dr, int from, int to, bool line_drawing, Take&& take) const {
+    for (int c = from; c < to; ++c) {
+      const Cell cell = s_.cells[cell_index(dr + 1, c - l_.left + 1)];
+      const Glyph& g = glyph(cell.ch);
+      if (this->pen(cell.attr) != pen) return false;
+      const bool in_set = g.set == Set::line_drawing;
+      const bool as_text = !line_drawing && in_set && !g.text.empty();
+      if (in_set != line_drawing && !as_text) return false;
+      take((as_text ? g.text : g.bytes).view());
+    }
+    return true;
+  }
+
   Shown& s_;
-  const Cells& wanted_;
+  Cells wanted_;  // as visible() shows them, worked out once
   const Features& f_;
   const Layout& l_;
-  std::array<bool, static_cast<std::size_t>(ROWS* COLS)> in_set_{};
+  // By cell, as plan() leaves it: bit 0 the state the way out of the set
+  // came from, bit 1 the way in's, then whether the cell is on the way and
+  // whether it goes out in the set.  A byte a cell: a first frame's stack
+  // pages are page faults.
+  static constexpr std::uint8_t ON_THE_WAY = 4, IN_SET = 8;
+  std::array<std::uint8_t, static_cast<std::size_t>(ROWS* COLS)> planned_{};
   mutable std::array<Glyph, 256> glyphs_;
   mutable std::array<bool, 256> glyph_known_{};
   mutable std::array<Pen, 256> pens_;
@@ -671,17 +747,18 @@ std::string framed(std::string bytes, const Features& f) {
   return std::string(seq::SYNC_BEGIN) + bytes + std::string(seq::SYNC_END);
 }
 
-// The attribute the commonest blanks are in, where clearing in its
-// background leaves them all drawn: the terminal clears in the pen's
-// background, the display fills the terminal, and the pen is no reverse one
-// (a clear does not reverse).  Empty where that does not hold: a plain clear.
+// The attribute the commonest blanks of `wanted` (as visible() has them) are
+// in, where clearing in its background leaves them all drawn: the terminal
+// clears in the pen's background, the display fills the terminal, and the
+// pen is no reverse one (a clear does not reverse).  Empty where that does
+// not hold: a plain clear.
 std::optional<std::uint8_t> clear_fill(const Cells& wanted, const Features& f, const Layout& l) {
   if (!f.erase_display || l.top != 0 || l.left != 0 || l.term_cols != COLS || l.term_rows != l.rows)
     return std::nullopt;
   std::array<int, 256> blanks{};
   for (int r = 1; r <= l.rows; ++r) {
     for (int c = 1; c <= COLS; ++c) {
-      const Cell cell = visible(wanted[cell_index(r, c)]);
+      const Cell cell = wanted[cell_index(r, c)];
       if (cell.ch == ' ') ++blanks[cell.attr];
     }
   }
@@ -746,7 +823,7 @@ std::string encode(Shown& shown, const Cells& wanted, const Cursor& cursor, cons
   if (!shown.valid || shown.notice) {
     shown.valid = false;
     shown.notice = false;
-    w.clear_all(clear_fill(wanted, f, l));
+    w.clear_all(clear_fill(w.wanted(), f, l));
   }
   if (cursor_shows(cursor, l)) w.last = {l.top + cursor.row - 1, l.left + cursor.col - 1};
   w.plan();
