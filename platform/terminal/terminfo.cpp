@@ -195,8 +195,11 @@ void read_extended(Bytes& in, std::size_t number_width, Found& e) {
 // it is no regular file.
 int open_entry(const std::string& dir, const std::string& term, std::string& path, std::string& why,
                std::size_t& size) {
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  // The first letter, or its code in two hex digits (as the library spells
+  // it on file systems that fold case).
+  constexpr std::string_view HEX = "0123456789abcdef";
+  const auto first = static_cast<unsigned char>(term[0]);
+  const char hex[] = {HEX[first >> 4], HEX[first & 15], '\0'};
   for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
     path = dir + "/" + sub + "/" + term;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

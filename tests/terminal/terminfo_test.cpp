@@ -405,10 +405,18 @@ TEST_F(Program, TheByteAt2773ChangedIsNoCrash) {
   }
 }
 
+// Under its first letter, or under that letter's code in hex (where a file
+// system folds case).
 TEST_F(Program, AnEntryInTheHomeDirectoryIsReadAndChecked) {
-  write_entry(home_.path() + "/.terminfo", "xterm-256color", "not a compiled entry");
-  start("xterm-256color");
-  expect_refused(".terminfo/x/xterm-256color is damaged");
+  for (const std::string sub : {"x", "78"}) {
+    SCOPED_TRACE(sub);
+    std::filesystem::remove_all(home_.path() + "/.terminfo");
+    const std::string dir = home_.path() + "/.terminfo/" + sub;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/xterm-256color", std::ios::binary) << "not a compiled entry";
+    start("xterm-256color");
+    expect_refused(".terminfo/" + sub + "/xterm-256color is damaged");
+  }
 }
 
 // A FIFO would block a reader that opened it waiting; it is no entry.
