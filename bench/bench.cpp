@@ -43,7 +43,7 @@ const std::string DOWN = "\x1bOB", UP = "\x1bOA", BACKSPACE = "\x7f";
 constexpr auto KEY_QUIET = 10ms;
 constexpr int KEYS = 1000;    // per latency series
 constexpr int TURN = 100;     // keys per series before the next series' turn
-constexpr int STARTS = 40;    // start-ups per program, in turns
+constexpr int STARTS = 100;   // start-ups per program, in turns (at 40 their medians moved by 5 %)
 constexpr int PROBLEMS = 20;  // in the CPU session
 
 [[noreturn]] void fail(const std::string& what, const PtyHarness* pty = nullptr) {
