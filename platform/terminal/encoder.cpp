@@ -169,8 +169,7 @@ struct At {
 
 class Writer {
  public:
-  Writer(Shown& shown, const Cells& wanted, const Features& f, const Layout& l)
-      : s_(shown), f_(f), l_(l) {
+  Writer(Shown& shown, const Cells& wanted, const Features& f, const Layout& l) : s_(shown), f_(f), l_(l) {
     for (std::size_t i = 0; i < wanted.size(); ++i) wanted_[i] = visible(wanted[i]);
     out.reserve(s_.valid ? 256 : 4096);
   }
@@ -265,8 +264,8 @@ class Writer {
         }
         const int stay_out = cost[0], come_out = cost[1] + leave;
         const int stay_in = cost[1] + in, go_in = cost[0] + enter + entered;
-        from[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((stay_out <= come_out ? 0 : 1) |
-                                                                      (stay_in <= go_in ? 2 : 0) | ON_THE_WAY);
+        from[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+            (stay_out <= come_out ? 0 : 1) | (stay_in <= go_in ? 2 : 0) | ON_THE_WAY);
         const int next_out = std::min(std::min(stay_out, come_out) + as_text, NEVER);
         const int next_in = std::min(std::min(stay_in, go_in), NEVER);
         cost[0] = next_out;
@@ -503,27 +502,26 @@ class Writer {
       } else if (r < at.row) {
         vertical = static_cast<std::size_t>(csi_size(at.row - r));
       }
-      if (const auto h = horizontal_length(at, r, c); h && vertical + *h < best) best = vertical + *h;
+      best = std::min(best, vertical + horizontal_length(at, r, c));
     }
     return best;
   }
 
-  [[nodiscard]] std::optional<std::size_t> horizontal_length(const At& at, int row, int to) const {
+  // horizontal(at, row, to)'s length, out of the line-drawing set.
+  [[nodiscard]] std::size_t horizontal_length(const At& at, int row, int to) const {
     const int from = at.col;
     if (from == to && from >= 0) return 0;
     std::size_t best = 1 + static_cast<std::size_t>(to == 0 ? 0 : csi_size(to));
     if (from < 0) return best;
-    const auto offer = [&](std::size_t n) { best = std::min(best, n); };
     if (to > from) {
-      offer(static_cast<std::size_t>(csi_size(to - from)));
-      if (rewritable(at, row, to)) {
-        std::size_t n = 0;
-        if (each_rewritten(*at.pen, row - l_.top, from, to, false, [&](std::string_view b) { n += b.size(); }))
-          offer(n);
-      }
+      best = std::min(best, static_cast<std::size_t>(csi_size(to - from)));
+      std::size_t n = 0;
+      if (rewritable(at, row, to) &&
+          each_rewritten(*at.pen, row - l_.top, from, to, false, [&](std::string_view b) { n += b.size(); }))
+        best = std::min(best, n);
     } else if (to < from) {
       const int d = from - to;
-      offer(static_cast<std::size_t>(d <= 3 ? d : csi_size(d)));
+      best = std::min(best, static_cast<std::size_t>(d <= 3 ? d : csi_size(d)));
     }
     return best;
   }
@@ -667,7 +665,8 @@ class Writer {
   [[nodiscard]] std::optional<std::string> rewrite_in(const Pen& pen, int dr, int from, int to,
                                                       bool line_drawing) const {
     std::string s;
-    if (!each_rewritten(pen, dr, from, to, line_drawing, [&](std::string_view b) { s += b; })) return std::nullopt;
+    if (!each_rewritten(pen, dr, from, to, line_drawing, [&](std::string_view b) { s += b; }))
+      return std::nullopt;
     return s;
   }
 
