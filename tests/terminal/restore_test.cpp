@@ -29,7 +29,7 @@ TEST(Restore, ASignalBeforeTheHandlersAreAllInIsHandledOnceTheyAre) {
     std::string error;
     ASSERT_TRUE(restore::open(error)) << error;
     EXPECT_TRUE(caught(SIGSEGV));
-    raise(sig);                         // held: had it ended the process, the test would end here
+    raise(sig);  // held: had it ended the process, the test would end here
     restore::handlers_ready();
     EXPECT_TRUE(caught(SIGBUS));
     EXPECT_EQ(restore::stop_signal(), sig);
