@@ -161,7 +161,7 @@ std::string Terminal::leave_sequence() const {
 
 void Terminal::arm_restore() { restore::set_leave_bytes(leave_sequence()); }
 
-void Terminal::leave() {
+void Terminal::leave(Modes modes) {
   if (!entered_) return;
   entered_ = false;
   untaken_modes_.reset();  // a way in that never went out is not taken after it
@@ -173,7 +173,7 @@ void Terminal::leave() {
   }
   unsent_enter_ = false;
   style_set_ = false;
-  restore::give_back();
+  if (modes == Modes::given_back) restore::give_back();
 }
 
 void Terminal::send(std::string bytes) {
@@ -343,8 +343,11 @@ void Terminal::handle_signals() {
   }
   if (resumed && entered_) {
     // Continued without our own stop: whoever had the terminal meanwhile may
-    // have changed it.  Out and in again keeps every push with its pop.
-    leave();
+    // have changed it.  Out and in again keeps every push with its pop.  Our
+    // modes stay all the while: in the terminal's own, a key typed meanwhile
+    // would be echoed onto the shell's screen, and a Ctrl-C or Ctrl-Z taken
+    // as a signal, discarding what is on its way to the screen.
+    leave(Modes::kept);
     enter();
   }
   if (resize || resumed) {

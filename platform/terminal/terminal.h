@@ -58,7 +58,10 @@ class Terminal final : public Platform {
   // The one way in and the one way out, for start, end, Ctrl-Z, resume and
   // (made ahead of time) the signal handlers.
   void enter();
-  void leave();
+  // Whether leaving gives the terminal its own modes back, or keeps ours
+  // for a way in that follows at once.
+  enum class Modes { given_back, kept };
+  void leave(Modes modes = Modes::given_back);
   [[nodiscard]] std::string leave_sequence() const;
   void arm_restore();
 

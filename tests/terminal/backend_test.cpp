@@ -403,6 +403,31 @@ TEST_F(Backend, TheLocaleSaysWhetherTheTerminalTakesUtf8) {
   }
 }
 
+// A continue without our own stop goes out and in again keeping our modes:
+// in the terminal's own, a key typed meanwhile would be echoed onto the
+// shell's screen, and a Ctrl-C or Ctrl-Z would be its signal.  A stop gives
+// them back, once.
+TEST_F(Backend, AContinueWithoutAStopKeepsOurModes) {
+  start_and_wait(as_job());
+  const auto ways_in = [&] {
+    const std::string& out = pty->output();
+    int n = 0;
+    for (auto at = out.find("\x1b[?1049h"); at != std::string::npos; at = out.find("\x1b[?1049h", at + 1)) ++n;
+    return n;
+  };
+  pty->signal(SIGCONT);
+  ASSERT_TRUE(pty->wait_until([&] { return ways_in() == 2; })) << pty->dump();
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97")) << pty->dump();
+  EXPECT_EQ(pty->text(13, 1, 13), "GIVEN BACK: 0");
+  pty->send("\x1a");
+  ASSERT_TRUE(pty->wait_stopped());
+  pty->signal(SIGCONT);
+  pty->send("a");
+  ASSERT_TRUE(wait_keys("97 97")) << pty->dump();
+  EXPECT_EQ(pty->text(13, 1, 13), "GIVEN BACK: 1");
+}
+
 TEST_F(Backend, CtrlZWithoutJobControlGoesOn) {
   start_and_wait();  // the harness's child leads a group no shell will continue
   pty->send("\x1a");

@@ -1,6 +1,11 @@
 // A small program on the terminal backend for its end-to-end tests: it shows
 // a fixed pattern (every character, every attribute), then the code of each
 // key it reads, and does what some keys ask (tone, sleep, cursor, crash).
+// It also shows how often the terminal has been given its own modes back.
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +23,33 @@ void put(Cells& cells, int row, int col, std::string_view text, std::uint8_t att
   }
 }
 
+int g_given_back = 0;  // modes set line by line, as the shell has them
+
+void note_modes(const termios& t) {
+  if ((t.c_lflag & ICANON) != 0) ++g_given_back;
+}
+
 }  // namespace
+
+// The backend's calls that set the terminal's modes come here first (the
+// probe is linked with --wrap for them).
+extern "C" int __real_ioctl(int fd, unsigned long request, ...);
+extern "C" int __real_tcsetattr(int fd, int when, const termios* t);
+
+extern "C" int __wrap_ioctl(int fd, unsigned long request, ...) {
+  va_list args;
+  va_start(args, request);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  const bool sets = request == TCSETS || request == TCSETSW || request == TCSETSF;
+  if (sets) note_modes(*static_cast<const termios*>(arg));
+  return __real_ioctl(fd, request, arg);
+}
+
+extern "C" int __wrap_tcsetattr(int fd, int when, const termios* t) {
+  note_modes(*t);
+  return __real_tcsetattr(fd, when, t);
+}
 
 int main() {
   std::string error;
@@ -39,6 +70,7 @@ int main() {
   for (;;) {
     put(cells, 12, 1, std::string(80, ' '));
     put(cells, 12, 1, keys.substr(keys.size() > 80 ? keys.size() - 80 : 0));
+    put(cells, 13, 1, "GIVEN BACK: " + std::to_string(g_given_back));
     t->present(cells, cursor);
     const auto key = t->read_key();
     if (!key) break;
