@@ -14,6 +14,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/graphics/render.h"
@@ -57,16 +58,32 @@ void set_num_lock(Display* x, bool on) {
 }
 
 // Times the process (all its threads) went to sleep and was woken, so far.
-long context_switches(pid_t pid) {
+// Only its own waits count: a preemption by a busy machine is no wake-up.
+long wake_ups(pid_t pid) {
   long n = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
     std::ifstream in(task.path() / "status");
     for (std::string line; std::getline(in, line);) {
-      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
-        n += std::stol(line.substr(line.find(':') + 1));
+      if (line.starts_with("voluntary_ctxt_switches:")) n += std::stol(line.substr(line.find(':') + 1));
     }
   }
   return n;
+}
+
+// The processor time it has used so far (all its threads), in clock ticks:
+// what a wait that spins instead of sleeping would spend.
+long cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat{std::istreambuf_iterator<char>(in), {}};
+  // The fields after the name, which is in parentheses and may hold blanks.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
 }
 
 // The program on an Xvfb of the test's own, started by the test.
@@ -373,17 +390,20 @@ TEST_F(OnXvfb, WaitingForAKeyWakesOnlyForTheCursorsBlink) {
   start({"SDL_AUDIODRIVER"});
   wait_for(shows(8, 30, "S   U   M   W   I   S   E !"), "the title");
   std::this_thread::sleep_for(Millis{300});
-  long before = context_switches(pid);
+  long before = wake_ups(pid);
+  const long ticks = cpu_ticks(pid);
   std::this_thread::sleep_for(Millis{2000});
-  EXPECT_EQ(context_switches(pid) - before, 0) << "at the title, where nothing blinks";
+  EXPECT_EQ(wake_ups(pid) - before, 0) << "at the title, where nothing blinks";
+  // 20 ms of the 2 s at most: nothing spins instead.
+  EXPECT_LE(cpu_ticks(pid) - ticks, sysconf(_SC_CLK_TCK) / 50) << "at the title";
 
   enter_drill();
   std::this_thread::sleep_for(Millis{300});
-  before = context_switches(pid);
+  before = wake_ups(pid);
   std::this_thread::sleep_for(Millis{2000});
   // Eight blink ticks in 2 s; each wakes the wait and waits for the
   // server once to draw.
-  const long woken = context_switches(pid) - before;
+  const long woken = wake_ups(pid) - before;
   EXPECT_GE(woken, 4);
   EXPECT_LE(woken, 8 * 3 + 2) << "in a drill, where only the cursor blinks";
   EXPECT_EQ(leave_by_esc(), 0);
