@@ -441,14 +441,15 @@ TEST_F(Backend, CtrlZWithoutJobControlGoesOn) {
 // more than one push deep, and none left at the end.
 void expect_balanced_pushes(const std::string& out, int at_least) {
   int depth = 0, pushes = 0, deepest = 0;
+  std::size_t deepest_at = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out.compare(i, 5, "\x1b[>1u") == 0) ++depth, ++pushes;
     if (out.compare(i, 4, "\x1b[<u") == 0) --depth;
-    deepest = std::max(deepest, depth);
+    if (depth > deepest) deepest = depth, deepest_at = i;
     ASSERT_GE(depth, 0) << "a pop without its push at byte " << i;
   }
   EXPECT_EQ(depth, 0);
-  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(deepest, 1) << "the deepest push at byte " << deepest_at << " of " << out.size();
   EXPECT_GE(pushes, at_least);
 }
 
