@@ -362,9 +362,12 @@ std::string damaged_xterm(unsigned seed, std::string& what) {
   return b;
 }
 
-void write_entry(const std::string& dir, const std::string& term, const std::string& bytes) {
-  std::filesystem::create_directories(dir + "/" + term[0]);
-  std::ofstream(dir + "/" + term[0] + "/" + term, std::ios::binary) << bytes;
+// The entry under `sub` of dir: its first letter, unless told otherwise.
+void write_entry(const std::string& dir, const std::string& term, const std::string& bytes,
+                 std::string sub = {}) {
+  if (sub.empty()) sub = term.substr(0, 1);
+  std::filesystem::create_directories(dir + "/" + sub);
+  std::ofstream(dir + "/" + sub + "/" + term, std::ios::binary) << bytes;
 }
 
 class DamagedEntries : public Program, public testing::WithParamInterface<unsigned> {};
@@ -411,9 +414,7 @@ TEST_F(Program, AnEntryInTheHomeDirectoryIsReadAndChecked) {
   for (const std::string sub : {"x", "78"}) {
     SCOPED_TRACE(sub);
     std::filesystem::remove_all(home_.path() + "/.terminfo");
-    const std::string dir = home_.path() + "/.terminfo/" + sub;
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/xterm-256color", std::ios::binary) << "not a compiled entry";
+    write_entry(home_.path() + "/.terminfo", "xterm-256color", "not a compiled entry", sub);
     start("xterm-256color");
     expect_refused(".terminfo/" + sub + "/xterm-256color is damaged");
   }

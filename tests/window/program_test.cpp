@@ -75,14 +75,13 @@ long wake_ups(pid_t pid) {
 long cpu_ticks(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat{std::istreambuf_iterator<char>(in), {}};
-  // The fields after the name, which is in parentheses and may hold blanks.
+  // The fields after the name, which is in parentheses and may hold blanks:
+  // the state is the third, the user and system times the 14th and 15th.
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
+  std::string skipped;
+  for (int i = 3; i < 14; ++i) fields >> skipped;
   long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
+  fields >> utime >> stime;
   return utime + stime;
 }
 
