@@ -531,7 +531,8 @@ int run(const std::string& sumwise, const std::string& results) {
               "Down/Up keys.",
           "Reference: for each change of the screen, the cheapest encoding the bench's own search finds "
           "(cursor "
-          "moves of every kind, rewriting unchanged cells, across a row's end too, REP, ECH, EL, the "
+          "moves of every kind, rewriting unchanged cells, across a row's end too, REP of a one-byte "
+          "character, ECH, EL, the "
           "shortest SGR, "
           "the line-drawing set for single-line box characters and left before any other character, or a "
           "clear "

@@ -312,9 +312,11 @@ class Search {
     int run = 1;
     while (i % cols_ + run < cols_ && same(want(i + run), c)) ++run;
     const auto worth = [&](int len) { return len == run || changed_[static_cast<std::size_t>(i + len - 1)]; };
-    // REP repeats the character just written; it stops short of the last
-    // column, where the emulator would leave the wrap pending.
-    const int longest = std::min(run, cols_ - 1 - i % cols_);
+    // REP repeats the character just written, where that is one byte (as
+    // the program's encoder, since not every terminal repeats a UTF-8 one);
+    // it stops short of the last column, where the emulator would leave the
+    // wrap pending.
+    const int longest = text.size() == 1 ? std::min(run, cols_ - 1 - i % cols_) : 1;
     for (int len = 2; len <= longest; ++len) {
       if (!worth(len) && len != longest) continue;
       const std::string b = (k.set == 0 ? "" : TO_TEXT) + pen_bytes + text + csi(len - 1, 'b');

@@ -417,15 +417,13 @@ class Writer {
     // Only up to the last changed cell of the run.
     while (n > 1 && !changed(dr, dc + n - 1)) --n;
     const int term_col = l_.left + dc;
-    Glyph g = glyph(cell.ch);
-    // A run of one line in UTF-8 repeats for fewer bytes than the set takes
-    // to enter and leave.
-    if (g.set == Set::line_drawing && !g.text.empty() && !s_.line_drawing) g = {g.text, Set::text, {}};
-    // REP repeats the last graphic character as the terminal received it;
-    // a line-drawing one is not repeated alike everywhere.  It stops short
-    // of the last column, as above.
+    const Glyph& g = glyph(cell.ch);
+    // REP repeats the last graphic character, but alike everywhere only
+    // where that is one byte, as terminfo's rep names it (some terminals
+    // repeat no UTF-8 character), and out of the line-drawing set.  It stops
+    // short of the last column, as above.
     n = std::min(n, l_.term_cols - 2 - term_col);
-    if (f_.repeat && g.set != Set::line_drawing && n > 1) {
+    if (f_.repeat && g.set != Set::line_drawing && g.bytes.size() == 1 && n > 1) {
       const std::string rep = csi(n - 1, 'b');
       if (g.bytes.size() + rep.size() < g.bytes.size() * static_cast<std::size_t>(n)) {
         put(dr, dc, cell, g);

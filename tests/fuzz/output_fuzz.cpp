@@ -188,6 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "written in the line-drawing set: %s\n", watch.first_misplaced().c_str());
       std::abort();
     }
+    if (watch.unrepeated() != 0) {
+      std::fprintf(stderr, "a repeat of a character of several bytes: %s\n", watch.first_unrepeated().c_str());
+      std::abort();
+    }
     check(screen, state, props, wanted, cursor, f, l);
   }
   vterm_free(vt);

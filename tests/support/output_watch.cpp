@@ -24,6 +24,7 @@ int utf8_continuations(unsigned char lead) {
 bool OutputWatch::line_drawing() const { return g_line_drawing_[gl_]; }
 
 void OutputWatch::printable(std::string& out, std::string_view ch) {
+  last_char_bytes_ = ch.size();
   const bool own = ch.size() == 1 && ch[0] >= 0x5F && ch[0] <= 0x7E;
   if (!line_drawing() || own) {
     out += ch;
@@ -130,6 +131,10 @@ std::string OutputWatch::take(std::string_view bytes) {
         if (c == ESC) {
           state_ = State::escape;
         } else if (u >= 0x40 && u <= 0x7E) {
+          if (c == 'b' && params_.find_first_not_of("0123456789") == std::string::npos && last_char_bytes_ > 1) {
+            out.back() = CAN;  // the sequence, cut short, does nothing
+            if (unrepeated_++ == 0) first_unrepeated_ = recent_;
+          }
           control_sequence_done(c);
           state_ = State::ground;
         } else if (u >= 0x20) {

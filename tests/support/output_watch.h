@@ -15,15 +15,20 @@ namespace sumwise::test {
 class OutputWatch {
  public:
   // Takes in the next bytes.  Returns them as a terminal strict about the
-  // VT100 line-drawing set shows them: every character other than the set's
-  // own (0x5F to 0x7E) written while the set is in use, blanks and digits
-  // as much as anything, becomes a missing glyph (U+FFFD).
+  // VT100 line-drawing set and about REP shows them: every character other
+  // than the set's own (0x5F to 0x7E) written while the set is in use,
+  // blanks and digits as much as anything, becomes a missing glyph
+  // (U+FFFD); a REP of a character of more than one byte is cancelled, as
+  // terminals that repeat only a one-byte character (tmux) drop it.
   std::string take(std::string_view bytes);
 
   // How many characters went into the line-drawing set that are not its own,
   // and the first of them with the bytes before it, for a report.
   [[nodiscard]] std::size_t misplaced() const { return misplaced_; }
   [[nodiscard]] const std::string& first_misplaced() const { return first_misplaced_; }
+  // Likewise the repeats of a character of more than one byte.
+  [[nodiscard]] std::size_t unrepeated() const { return unrepeated_; }
+  [[nodiscard]] const std::string& first_unrepeated() const { return first_unrepeated_; }
   [[nodiscard]] bool line_drawing() const;
 
   // Each DEC private mode (CSI ? n h / l) as it was last set: true for set.
@@ -45,8 +50,11 @@ class OutputWatch {
   std::string params_;           // of the CSI sequence under way
   int utf8_left_ = 0;            // continuation bytes still to come
   std::string utf8_char_;
+  std::size_t last_char_bytes_ = 0;  // of the last graphic character
   std::size_t misplaced_ = 0;
   std::string first_misplaced_;
+  std::size_t unrepeated_ = 0;
+  std::string first_unrepeated_;
   std::string recent_;  // the last bytes taken, for the report
   std::map<int, bool> modes_;
   std::optional<bool> keypad_;

@@ -127,7 +127,7 @@ class PtyHarness {
   // Everything the program has written, for checking control sequences.
   [[nodiscard]] const std::string& output() const { return output_; }
   // The output as followed so far: characters misplaced in the line-drawing
-  // set, the modes left set.
+  // set, repeats cancelled, the modes left set.
   [[nodiscard]] const OutputWatch& watch() const { return watch_; }
   [[nodiscard]] int rows() const { return rows_; }
   [[nodiscard]] int cols() const { return cols_; }

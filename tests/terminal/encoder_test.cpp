@@ -222,8 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WithoutErasingOrRepeatBlanksAreWritten", no_erasing_no_repeat,
              [](Cells& c) { put(c, 3, 1, std::string(80, 'X'), 0x17); },
              [](Cells& c) { put(c, 3, 11, std::string(20, ' '), 0x17); }, "\x1b[3;11H" + std::string(20, ' ')},
-        Case{"RunRepeated", xterm, {}, [](Cells& c) { put(c, 6, 1, std::string(10, '\xC4'), 0x17); },
-             "\x1b[6H\xe2\x94\x80\x1b[9b"},
+        // REP repeats only a character of one byte: not every terminal
+        // repeats a UTF-8 one.
+        Case{"RunRepeated", xterm, {}, [](Cells& c) { put(c, 6, 1, std::string(10, '*'), 0x17); }, "\x1b[6H*\x1b[9b"},
+        Case{"RunOfAUtf8CharacterWrittenOut", xterm, {}, [](Cells& c) { put(c, 6, 1, std::string(4, '\xCD'), 0x17); },
+             "\x1b[6H\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"},
         Case{"NewProblem", xterm, [](Cells& c) { put(c, 10, 20, "\xDA\xC4\xBF", 0x1E); },
              [](Cells& c) { put(c, 10, 20, " \xBF ", 0x1E); },
              // All three cells change: one move, one SGR.
@@ -267,9 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
                put(c, 11, 20, "\xC0\xD9", 0x17);
              },
              "\x1b[10;20H\x1b(0lk\n\b\bmj"},
-        // One line repeated: REP on its UTF-8 form beats entering the set.
-        Case{"Utf8RunOfOneLineRepeated", utf8_line_drawing, {},
-             [](Cells& c) { put(c, 6, 1, std::string(10, '\xC4'), 0x17); }, "\x1b[6H\xe2\x94\x80\x1b[9b"},
+        // A run of one line goes through the set, not repeated in UTF-8.
+        Case{"Utf8RunOfOneLineThroughTheSet", utf8_line_drawing, {},
+             [](Cells& c) { put(c, 6, 1, std::string(10, '\xC4'), 0x17); }, "\x1b[6H\x1b(0qqqqqqqqqq"},
         Case{"SynchronizedWhereKnown", synchronized, {}, [](Cells& c) { put(c, 14, 40, "7", 0x1E); },
              "\x1b[?2026h\x1b[14;40H\x1b[93m7\x1b[?2026l"},
         Case{"NothingChangedNothingSent", synchronized, {}, [](Cells&) {}, ""}),

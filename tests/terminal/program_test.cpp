@@ -337,6 +337,26 @@ TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
   })) << pty->dump();
 }
 
+// From the title, Enter on Add and on level 1: the addition drill with its
+// first problem.
+void open_addition_drill(PtyHarness& pty) {
+  pty.send("\r");
+  ASSERT_TRUE(pty.wait_until([&] { return pty.attr(24, 26) == 0x08; })) << pty.dump();  // the level window's shadow
+  pty.send("\r");
+  ASSERT_TRUE(pty.wait_until([&] { return read_number(pty, 10, 23) >= 0 && read_number(pty, 10, 38) >= 0; }))
+      << pty.dump();
+}
+
+// REP repeats the last character alike on every terminal only where that
+// is one byte: a multiplexer that claims xterm drops a repeat of a UTF-8
+// one, and the rest of the row then lands in the wrong columns.  The drill's
+// double lines would be repeated otherwise.
+TEST_F(InTerminal, RepeatsOnlyCharactersOfOneByte) {
+  START_TITLE();
+  ASSERT_NO_FATAL_FAILURE(open_addition_drill(*pty));
+  EXPECT_EQ(pty->watch().unrepeated(), 0U) << pty->watch().first_unrepeated();
+}
+
 // Most terminals open at 80 x 24: the display is shown without its row 25,
 // which holds only the title screen's border.
 TEST_F(InTerminal, At80By24TheDisplayIsDrawnWholeButItsLastRow) {
@@ -357,11 +377,7 @@ TEST_F(InTerminal, At80By24TheDisplayIsDrawnWholeButItsLastRow) {
 // whatever is typed, and so must it under a terminal's block cursor.
 TEST_F(InTerminal, TheCellUnderTheCursorShowsNothingWhereItsColoursAreOne) {
   START_TITLE();
-  pty->send("\r");
-  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
-  pty->send("\r");
-  ASSERT_TRUE(pty->wait_until([&] { return read_number(*pty, 10, 23) >= 0 && read_number(*pty, 10, 38) >= 0; }))
-      << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(open_addition_drill(*pty));
   pty->send("1");
   // C, blank before, shows the big digit.
   ASSERT_TRUE(pty->wait_until([&] { return pty->text(11, 50, 60) != std::string(11, ' '); })) << pty->dump();
