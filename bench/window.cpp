@@ -29,7 +29,7 @@ namespace {
 
 using testing::Xvfb;
 
-constexpr int STARTS = 40;
+constexpr int STARTS = 100;  // start-ups of each, in turns (at 40 the floor's median moved by 10 %)
 constexpr auto IDLE = 10s;
 const std::string NAME = "S   U   M   W   I   S   E !";
 
