@@ -328,9 +328,23 @@ bool open(std::string& error) {
 
 void handlers_ready() { install_rest(); }
 
-void close() {
+void close(bool hung_up) {
   install_rest();  // a signal held off till now is handled first
+  // After a hang-up the kernel may send SIGHUP more than once (to us as the
+  // session's leader and as its foreground group), and one may still be on
+  // its way: the run has already ended for that reason, so none may kill
+  // us, not even in the moment between our handler and the old action.
+  sigset_t hangup, before, pending;
+  sigemptyset(&hangup);
+  sigaddset(&hangup, SIGHUP);
+  sigprocmask(SIG_BLOCK, &hangup, &before);
+  sigpending(&pending);
+  if (hung_up || g_stop == SIGHUP || sigismember(&pending, SIGHUP) == 1) {
+    g_old[SIGHUP] = {};
+    g_old[SIGHUP].sa_handler = SIG_IGN;
+  }
   uninstall_handlers();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   free_leave_bytes();
   for (int& fd : g_pipe) {
     if (fd >= 0) ::close(fd);

@@ -25,8 +25,9 @@ bool open(std::string& error);
 // before anything waits.  The terminal is taken (take()) only after open()
 // and just before that frame's write.  close() does it too, first.
 void handlers_ready();
-// The handlers out, the bytes freed, both descriptors closed.
-void close();
+// The handlers out, the bytes freed, both descriptors closed.  After a
+// hang-up (a SIGHUP, or the input's end: `hung_up`) SIGHUP is left ignored.
+void close(bool hung_up = false);
 
 // The bytes a handler writes to give the terminal back, made ahead of time.
 void set_leave_bytes(const std::string& bytes);

@@ -222,11 +222,7 @@ void Terminal::close() {
   // is not the shell's either.
   restore::discard_input();
   open_ = false;
-  restore::close();
-  // After a hang-up the kernel may send SIGHUP more than once (to us as the
-  // session's leader and as its foreground group), and one may still be on
-  // its way: the run has already ended for that reason, so none must kill us.
-  if (input_ended_ || stop_signal() == SIGHUP) signal(SIGHUP, SIG_IGN);
+  restore::close(input_ended_ || stop_ == SIGHUP);
 }
 
 int Terminal::stop_signal() const { return stop_ != 0 ? stop_ : restore::stop_signal(); }

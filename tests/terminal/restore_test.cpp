@@ -50,5 +50,32 @@ TEST(Restore, CloseHandlesWhatCameWhileHeld) {
   EXPECT_EQ(restore::stop_signal(), SIGTERM);
 }
 
+// After a hang-up the kernel may send SIGHUP again, even once the handlers
+// are out: close() leaves it ignored then, and only then.
+TEST(Restore, AfterAHangUpCloseLeavesSighupIgnored) {
+  const struct {
+    const char* what;
+    int sig;  // raised before close(), 0 for none
+    bool input_ended;
+    bool ignored;
+  } cases[] = {
+      {"a SIGHUP", SIGHUP, false, true},
+      {"the input's end", 0, true, true},
+      {"a SIGTERM", SIGTERM, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    ASSERT_TRUE(restore::open(error)) << error;
+    restore::handlers_ready();
+    if (c.sig != 0) raise(c.sig);
+    restore::close(c.input_ended);
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler == SIG_IGN, c.ignored);
+    signal(SIGHUP, SIG_DFL);  // as the test began
+  }
+}
+
 }  // namespace
 }  // namespace sumwise::platform::terminal
