@@ -425,7 +425,7 @@ class Writer {
     n = std::min(n, l_.term_cols - 2 - term_col);
     if (f_.repeat && g.set != Set::line_drawing && g.bytes.size() == 1 && n > 1) {
       const std::string rep = csi(n - 1, 'b');
-      if (g.bytes.size() + rep.size() < g.bytes.size() * static_cast<std::size_t>(n)) {
+      if (1 + rep.size() < static_cast<std::size_t>(n)) {
         put(dr, dc, cell, g);
         out += rep;
         for (int i = 1; i < n; ++i) s_.cells[cell_index(dr + 1, dc + i + 1)] = cell;

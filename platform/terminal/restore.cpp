@@ -330,10 +330,10 @@ void handlers_ready() { install_rest(); }
 
 void close(bool hung_up) {
   install_rest();  // a signal held off till now is handled first
-  // After a hang-up the kernel may send SIGHUP more than once (to us as the
-  // session's leader and as its foreground group), and one may still be on
-  // its way: the run has already ended for that reason, so none may kill
-  // us, not even in the moment between our handler and the old action.
+  // After a hang-up a SIGHUP may still be on its way (the kernel ends the
+  // terminal's input before it signals) or come again: the run has already
+  // ended for it, so none may kill us, not even in the moment between our
+  // handler and the old action.
   sigset_t hangup, before, pending;
   sigemptyset(&hangup);
   sigaddset(&hangup, SIGHUP);
