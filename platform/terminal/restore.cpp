@@ -328,7 +328,7 @@ bool open(std::string& error) {
 
 void handlers_ready() { install_rest(); }
 
-void close(bool hung_up) {
+void close(bool input_ended) {
   install_rest();  // a signal held off till now is handled first
   // After a hang-up a SIGHUP may still be on its way (the kernel ends the
   // terminal's input before it signals) or come again: the run has already
@@ -339,7 +339,7 @@ void close(bool hung_up) {
   sigaddset(&hangup, SIGHUP);
   sigprocmask(SIG_BLOCK, &hangup, &before);
   sigpending(&pending);
-  if (hung_up || g_stop == SIGHUP || sigismember(&pending, SIGHUP) == 1) {
+  if (input_ended || g_stop == SIGHUP || sigismember(&pending, SIGHUP) == 1) {
     g_old[SIGHUP] = {};
     g_old[SIGHUP].sa_handler = SIG_IGN;
   }

@@ -26,8 +26,9 @@ bool open(std::string& error);
 // and just before that frame's write.  close() does it too, first.
 void handlers_ready();
 // The handlers out, the bytes freed, both descriptors closed.  After a
-// hang-up (a SIGHUP, or the input's end: `hung_up`) SIGHUP is left ignored.
-void close(bool hung_up = false);
+// hang-up (a SIGHUP, or the input's end: `input_ended`) SIGHUP is left
+// ignored.
+void close(bool input_ended = false);
 
 // The bytes a handler writes to give the terminal back, made ahead of time.
 void set_leave_bytes(const std::string& bytes);

@@ -222,7 +222,7 @@ void Terminal::close() {
   // is not the shell's either.
   restore::discard_input();
   open_ = false;
-  restore::close(input_ended_ || stop_ == SIGHUP);
+  restore::close(input_ended_);
 }
 
 int Terminal::stop_signal() const { return stop_ != 0 ? stop_ : restore::stop_signal(); }

@@ -131,7 +131,8 @@ std::string OutputWatch::take(std::string_view bytes) {
         if (c == ESC) {
           state_ = State::escape;
         } else if (u >= 0x40 && u <= 0x7E) {
-          if (c == 'b' && params_.find_first_not_of("0123456789") == std::string::npos && last_char_bytes_ > 1) {
+          const bool plain = params_.find_first_not_of("0123456789") == std::string::npos;
+          if (c == 'b' && plain && last_char_bytes_ > 1) {
             out.back() = CAN;  // the sequence, cut short, does nothing
             if (unrepeated_++ == 0) first_unrepeated_ = recent_;
           }

@@ -224,8 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
              [](Cells& c) { put(c, 3, 11, std::string(20, ' '), 0x17); }, "\x1b[3;11H" + std::string(20, ' ')},
         // REP repeats only a character of one byte: not every terminal
         // repeats a UTF-8 one.
-        Case{"RunRepeated", xterm, {}, [](Cells& c) { put(c, 6, 1, std::string(10, '*'), 0x17); }, "\x1b[6H*\x1b[9b"},
-        Case{"RunOfAUtf8CharacterWrittenOut", xterm, {}, [](Cells& c) { put(c, 6, 1, std::string(4, '\xCD'), 0x17); },
+        Case{"RunRepeated", xterm, {}, [](Cells& c) { put(c, 6, 1, std::string(10, '*'), 0x17); },
+             "\x1b[6H*\x1b[9b"},
+        Case{"RunOfAUtf8CharacterWrittenOut", xterm, {},
+             [](Cells& c) { put(c, 6, 1, std::string(4, '\xCD'), 0x17); },
              "\x1b[6H\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"},
         Case{"NewProblem", xterm, [](Cells& c) { put(c, 10, 20, "\xDA\xC4\xBF", 0x1E); },
              [](Cells& c) { put(c, 10, 20, " \xBF ", 0x1E); },

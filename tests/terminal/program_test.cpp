@@ -341,7 +341,8 @@ TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
 // first problem.
 void open_addition_drill(PtyHarness& pty) {
   pty.send("\r");
-  ASSERT_TRUE(pty.wait_until([&] { return pty.attr(24, 26) == 0x08; })) << pty.dump();  // the level window's shadow
+  // The level window's shadow.
+  ASSERT_TRUE(pty.wait_until([&] { return pty.attr(24, 26) == 0x08; })) << pty.dump();
   pty.send("\r");
   ASSERT_TRUE(pty.wait_until([&] { return read_number(pty, 10, 23) >= 0 && read_number(pty, 10, 38) >= 0; }))
       << pty.dump();

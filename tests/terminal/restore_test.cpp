@@ -50,30 +50,38 @@ TEST(Restore, CloseHandlesWhatCameWhileHeld) {
   EXPECT_EQ(restore::stop_signal(), SIGTERM);
 }
 
-// After a hang-up the kernel may send SIGHUP again, even once the handlers
-// are out: close() leaves it ignored then, and only then.
+// After a hang-up a SIGHUP may still come once the handlers are out:
+// close() leaves it ignored then, and only then.
 TEST(Restore, AfterAHangUpCloseLeavesSighupIgnored) {
   const struct {
     const char* what;
-    int sig;  // raised before close(), 0 for none
+    int sig;    // raised before close(), 0 for none
+    bool held;  // and still pending, held off by whoever called close()
     bool input_ended;
     bool ignored;
   } cases[] = {
-      {"a SIGHUP", SIGHUP, false, true},
-      {"the input's end", 0, true, true},
-      {"a SIGTERM", SIGTERM, false, false},
+      {"a SIGHUP", SIGHUP, false, false, true},
+      {"a SIGHUP still pending", SIGHUP, true, false, true},
+      {"the input's end", 0, false, true, true},
+      {"a SIGTERM", SIGTERM, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
     ASSERT_TRUE(restore::open(error)) << error;
     restore::handlers_ready();
+    sigset_t hangup;
+    sigemptyset(&hangup);
+    sigaddset(&hangup, SIGHUP);
+    if (c.held) sigprocmask(SIG_BLOCK, &hangup, nullptr);
     if (c.sig != 0) raise(c.sig);
     restore::close(c.input_ended);
     struct sigaction now {};
     sigaction(SIGHUP, nullptr, &now);
     EXPECT_EQ(now.sa_handler == SIG_IGN, c.ignored);
-    signal(SIGHUP, SIG_DFL);  // as the test began
+    // As the test began (a pending SIGHUP, ignored, is dropped).
+    sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
+    signal(SIGHUP, SIG_DFL);
   }
 }
 
