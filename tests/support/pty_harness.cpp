@@ -298,15 +298,28 @@ void PtyHarness::read_output(bool emulate_now) {
   }
 }
 
-int PtyHarness::bytes_unread() const {
-  // Asked on the program's side, opened for the question: the master's side
-  // cannot tell.
-  const int fd = ::open(ptsname(master_), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 0;
-  int n = 0;
-  if (ioctl(fd, FIONREAD, &n) != 0) n = 0;
-  ::close(fd);
-  return n;
+// Bytes the program has read from any file, the terminal among them.
+std::optional<long long> PtyHarness::bytes_read() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/io");
+  std::string key;
+  long long value = 0;
+  while (in >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
+bool PtyHarness::send_and_wait_read(std::string_view bytes, std::chrono::milliseconds timeout) {
+  const auto before = bytes_read();
+  if (!before) return false;
+  send(bytes);
+  const long long want = *before + static_cast<long long>(bytes.size());
+  return wait_until(
+      [&] {
+        const auto now = bytes_read();
+        return now && *now >= want;
+      },
+      timeout);
 }
 
 void PtyHarness::emulate(std::string_view bytes) {

@@ -83,8 +83,10 @@ class PtyHarness {
   PtyHarness& operator=(const PtyHarness&) = delete;
 
   void send(std::string_view bytes);
-  // How many bytes sent wait in the terminal for the program to read them.
-  [[nodiscard]] int bytes_unread() const;
+  // Sends `bytes` and waits until the program's reads have returned them,
+  // not merely until the terminal's queue is empty: the kernel may still be
+  // carrying them there. False if they were never read.
+  bool send_and_wait_read(std::string_view bytes, std::chrono::milliseconds timeout = 10s);
   // Takes in what the program has written, waiting up to `wait` for the
   // first of it.
   void pump(std::chrono::milliseconds wait = 0ms);
@@ -154,6 +156,7 @@ class PtyHarness {
   static int on_bell(void* user);
   static int on_prop(int prop, const void* value, void* user);
   static void on_output(const char* s, std::size_t len, void* user);
+  [[nodiscard]] std::optional<long long> bytes_read() const;
 
   int master_ = -1;
   pid_t pid_ = -1;      // the program

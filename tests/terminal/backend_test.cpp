@@ -325,8 +325,8 @@ TEST_F(Backend, TooSmallShowsANoticeAndGrowingBackRedrawsExactly) {
   const std::string before = snapshot(*pty);
   pty->resize(20, 60);
   ASSERT_TRUE(pty->wait_until([&] { return shows_notice(*pty); })) << pty->dump();
-  pty->send("xyz\x1b[A");  // unseen: they must do nothing ('x' would abort)
-  ASSERT_TRUE(pty->wait_until([&] { return pty->bytes_unread() == 0; })) << "the keys were never read";
+  // Unseen: they must do nothing ('x' would abort).
+  ASSERT_TRUE(pty->send_and_wait_read("xyz\x1b[A")) << "the keys were never read";
   pty->resize(25, 80);
   ASSERT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
   pty->send("c");  // still the same run

@@ -220,9 +220,8 @@ TEST_F(InTerminal, ResizeToSmallAndBackRedrawsExactlyAndKeysTypedMeanwhileDoNoth
   const std::string before = snapshot(*pty);
   pty->resize(20, 70);
   ASSERT_TRUE(pty->wait_until([&] { return pty->dump().find("at least 80 x 24") != std::string::npos; }));
-  pty->send("\r\r");
-  pty->send("\x1b[B");
-  ASSERT_TRUE(pty->wait_until([&] { return pty->bytes_unread() == 0; })) << "the keys were never read";
+  ASSERT_TRUE(pty->send_and_wait_read("\r\r")) << "the keys were never read";
+  ASSERT_TRUE(pty->send_and_wait_read("\x1b[B")) << "the keys were never read";
   pty->resize(25, 80);
   EXPECT_TRUE(pty->wait_until([&] { return snapshot(*pty) == before; })) << pty->dump();
   // Still the title screen as it was: Down now moves to the third item.
