@@ -339,8 +339,7 @@ TEST_F(Backend, KeysTypedBeforeTheNoticeWaitForTheDisplay) {
   start_and_wait();
   pty->send("s");
   ASSERT_TRUE(pty->wait_for_text(14, 1, "SLEEPING"));
-  pty->send("d");
-  pty->wait_until([] { return false; }, 200ms);  // read while the display is seen
+  ASSERT_TRUE(pty->send_and_wait_read("d"));  // read while the display is seen
   pty->resize(20, 60);
   ASSERT_TRUE(pty->wait_until([&] { return shows_notice(*pty); })) << pty->dump();
   pty->wait_until([] { return false; }, 1700ms);  // the sleep ends meanwhile
