@@ -270,9 +270,12 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
   if (const auto it = entry.numbers.find("colors"); it != entry.numbers.end()) colours = it->second;
   // Colours go out as the standard SGR numbers, which direct-colour types
   // take too; their colors# counts RGB values, not palette entries.
-  // Only where the entry's own colours are those numbers (SGR 30 on).
-  const bool sgr_colours = is_ansi(
-      entry, "setaf", {"\x1b[3%p1%d", "\x1b[%?%p1%{8}%<%t3%p1%d", "\x1b[%?%p1%{8}%<%t%p1%{30}%+"}, true);
+  // Only where the entry's own colours are those numbers (SGR 30 on), or
+  // the palette's indices in SGR 38;5, whose first sixteen they are.
+  const bool sgr_colours = is_ansi(entry, "setaf",
+                                   {"\x1b[3%p1%d", "\x1b[%?%p1%{8}%<%t3%p1%d", "\x1b[%?%p1%{8}%<%t%p1%{30}%+",
+                                    "\x1b[%p1%{30}%+%d", "\x1b[38;5;%p1%d"},
+                                   true);
   if (sgr_colours) {
     if (colours >= 16)
       f.colours = Colours::sixteen;

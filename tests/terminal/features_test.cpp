@@ -264,6 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                   with(with_number(xterm_256color(), "colors", 8), "setaf",
                        "\x1b[%?%p1%{8}%<%t%p1%{30}%+%e%p1%'R'%+%;%dm"),
                   {}, [](const Features& f) { EXPECT_EQ(f.colours, Colours::eight); }},
+        Detection{"EightColoursByThirtyPlusTheColour", setting("eterm-color"),
+                  with(with_number(xterm_256color(), "colors", 8), "setaf", "\x1b[%p1%{30}%+%dm"), {},
+                  [](const Features& f) { EXPECT_EQ(f.colours, Colours::eight); }},
+        Detection{"SixteenColoursWhereTheEntryNamesThemByPaletteIndex", setting("rxvt-unicode-256color"),
+                  with(xterm_256color(), "setaf", "\x1b[38;5;%p1%dm"), {},
+                  [](const Features& f) { EXPECT_EQ(f.colours, Colours::sixteen); }},
         Detection{"ControlCharactersAreNoLineDrawingGlyphs", setting("xterm-256color", false),
                   with(xterm_256color(), "acsc", "q\x1bl\x07kk"), {},
                   [](const Features& f) {

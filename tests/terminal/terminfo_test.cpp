@@ -345,6 +345,18 @@ INSTANTIATE_TEST_SUITE_P(Installed, RealTypes,
                            return s;
                          });
 
+// Each entry's way of naming its colours, the palette's indices among them:
+// the title comes in its own, bright yellow on magenta, not in monochrome.
+TEST_F(Program, TheTitleIsInColourOnEachColourType) {
+  for (const char* term : {"xterm-256color", "rxvt-unicode-256color", "eterm-color", "linux", "screen"}) {
+    SCOPED_TRACE(term);
+    start(term);
+    ASSERT_TRUE(title_or_end()) << pty->dump();
+    EXPECT_EQ(pty->attr(1, 1), 0x5E);
+    expect_run_and_restored();
+  }
+}
+
 // An installed entry damaged in one to three random bytes, from a seed.
 std::string damaged_xterm(unsigned seed, std::string& what) {
   std::string b = file_bytes(entry_path("xterm-256color"));
