@@ -293,7 +293,10 @@ int run(const std::string& sumwise, const std::string& results) {
     // pen's background.
     const Picture cleared = replay(WRITER, setup, title.rows, title.cols);
     TermState state = state_after(setup, cleared.cursor, title.cols);
-    state.line_drawing.reset();  // a program cannot know the set a terminal was left in
+    // A program cannot know the set a terminal was left in, nor, before it
+    // answers, whether it draws REP.
+    state.line_drawing.reset();
+    state.repeats = false;
     const std::string ref = reference_encoding(cleared, title, state);
     if (!keeps_line_drawing_rule(ref)) fail("first frame: the reference wrote text in the line-drawing set");
     if (const std::string d = difference(replay(WRITER, std::string(setup) + ref), title); !d.empty())
@@ -532,7 +535,8 @@ int run(const std::string& sumwise, const std::string& results) {
           "Reference: for each change of the screen, the cheapest encoding the bench's own search finds "
           "(cursor "
           "moves of every kind, rewriting unchanged cells, across a row's end too, REP of a one-byte "
-          "character, ECH, EL, the "
+          "character (but in the first frame, drawn before the terminal can say whether it draws REP), "
+          "ECH, EL, the "
           "shortest SGR, "
           "the line-drawing set for single-line box characters and left before any other character, or a "
           "clear "

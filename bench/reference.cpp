@@ -316,7 +316,7 @@ class Search {
     // the program's encoder, since not every terminal repeats a UTF-8 one);
     // it stops short of the last column, where the emulator would leave the
     // wrap pending.
-    const int longest = text.size() == 1 ? std::min(run, cols_ - 1 - i % cols_) : 1;
+    const int longest = text.size() == 1 && start_.repeats ? std::min(run, cols_ - 1 - i % cols_) : 1;
     for (int len = 2; len <= longest; ++len) {
       if (!worth(len) && len != longest) continue;
       const std::string b = (k.set == 0 ? "" : TO_TEXT) + pen_bytes + text + csi(len - 1, 'b');

@@ -29,6 +29,7 @@ struct TermState {
   std::optional<Pen> pen;
   std::optional<bool> line_drawing;  // G0 is the line-drawing set; empty: not known
   bool cursor_visible = true;
+  bool repeats = true;  // known to draw REP
 };
 
 // The state a stream of output leaves behind: its last SGR, character set
@@ -40,7 +41,8 @@ TermState state_after(std::string_view output, const PtyHarness::Cursor& cursor,
 // cursor included (place, visibility, shape): the changed cells written in
 // screen order with the best of cursor moves (CUP, CHA, VPA, CR, LF, BS,
 // CUU/CUD/CUF/CUB), rewriting unchanged cells (across a row's end too, by
-// the terminal's wrap), REP of a one-byte character, ECH and EL, SGR by what
+// the terminal's wrap), REP of a one-byte character (where the terminal is
+// known to draw it), ECH and EL, SGR by what
 // changes or from a reset, and the line-drawing set for single-line box
 // characters, left before any other character; or a clear and a repaint,
 // where that is cheaper.

@@ -320,11 +320,15 @@ Features detect(const Setting& setting, const TerminfoEntry& entry, const Answer
 
   // Erasing fills with the pen's background only on a terminal with bce;
   // without colours the pen is the default one whenever a blank is erased.
-  const bool erase_keeps_colour = entry.flags.count("bce") != 0 || f.colours == Colours::none;
+  // GNU screen erases in the default colours unless told otherwise, and is
+  // often run under an xterm TERM, whose entries have bce.
+  const bool erase_keeps_colour =
+      (entry.flags.count("bce") != 0 && !setting.gnu_screen) || f.colours == Colours::none;
   f.erase_chars = is_ansi(entry, "ech", {"\x1b[%p1%dX"}) && erase_keeps_colour;
   f.erase_line = is_ansi(entry, "el", {"\x1b[K", "\x1b[0K"}) && erase_keeps_colour;
   f.erase_display = erase_keeps_colour;  // the clear is always ANSI's
-  f.repeat = is_ansi(entry, "rep", {"%p1%c\x1b[%p2%{1}%-%db"});
+  f.repeat_claimed = is_ansi(entry, "rep", {"%p1%c\x1b[%p2%{1}%-%db"});
+  f.repeat = f.repeat_claimed && answers.repeat_probe_column == seq::REPEAT_PROBE_COLUMN;
   f.auto_margins = entry.flags.count("am") != 0;
 
   both_or_none(entry, "smcup", "rmcup", f.alt_screen_on, f.alt_screen_off);

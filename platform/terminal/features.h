@@ -65,14 +65,16 @@ struct Setting {
   bool utf8 = true;
   bool linux_console = false;  // TERM says linux and the console's ioctl answers
   bool xterm = false;          // XTERM_VERSION is set: xterm itself, not a look-alike
+  bool gnu_screen = false;     // STY is set: inside GNU screen, whatever TERM says
 };
 
 // The terminal's answers, as the key decoder collected them.
 struct Answers {
   bool device_attributes = false;
   std::optional<int> keyboard_flags;
-  std::optional<int> sync_mode;     // DECRPM value for mode 2026
-  std::optional<int> cursor_style;  // DECSCUSR number from DECRQSS
+  std::optional<int> sync_mode;            // DECRPM value for mode 2026
+  std::optional<int> cursor_style;         // DECSCUSR number from DECRQSS
+  std::optional<int> repeat_probe_column;  // where the repeat probe left the cursor
 };
 
 enum class Colours { none, eight, sixteen };
@@ -90,11 +92,12 @@ struct Features {
   // line-drawing set, one byte each instead of three, where the terminal's
   // set is plainly the VT100's (entered as G0 with ESC ( 0).
   bool line_drawing_in_utf8 = false;
-  bool erase_chars = false;    // ECH, filling with the background colour
-  bool erase_line = false;     // EL, likewise
-  bool erase_display = false;  // ED (the clear), likewise
-  bool repeat = false;         // REP
-  bool auto_margins = false;   // a glyph past the last column goes on at the next row (am)
+  bool erase_chars = false;     // ECH, filling with the background colour
+  bool erase_line = false;      // EL, likewise
+  bool erase_display = false;   // ED (the clear), likewise
+  bool repeat_claimed = false;  // terminfo has REP, which the probe tests
+  bool repeat = false;          // REP, where the probe showed it drawn
+  bool auto_margins = false;    // a glyph past the last column goes on at the next row (am)
   std::string alt_screen_on, alt_screen_off;
   std::string keypad_on, keypad_off;
   std::string cursor_hide, cursor_show;

@@ -305,7 +305,7 @@ KeyDecoder::Result KeyDecoder::control_sequence(std::size_t start, std::size_t a
     key = std::nullopt;
   } else if (ss3) {
     if (intermediate == 0) key = key_map::ss3_key(key_map::parse_params(params).at(0, 0), final);
-  } else if (key_map::is_reply(params)) {
+  } else if (key_map::is_reply(params, intermediate, final)) {
     replies_.control_sequence(params, intermediate, final);
   } else {
     key = key_map::csi_key(params, intermediate, final, backspace_);

@@ -84,6 +84,7 @@ class KeyDecoder {
   [[nodiscard]] std::optional<int> keyboard_flags() const { return replies_.keyboard_flags(); }
   [[nodiscard]] std::optional<int> mode_report(int mode) const { return replies_.mode_report(mode); }
   [[nodiscard]] std::optional<int> cursor_style_report() const { return replies_.cursor_style(); }
+  [[nodiscard]] std::optional<int> repeat_probe_column() const { return replies_.probe_column(); }
 
  private:
   struct Byte {

@@ -155,8 +155,17 @@ std::optional<KeyCode> character_key(std::uint32_t code, int mods, std::optional
 
 }  // namespace
 
-bool is_reply(std::string_view params) {
-  return !params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<' || params[0] == '=');
+bool is_position_report(std::string_view params, char intermediate, char final) {
+  if (intermediate != 0 || final != 'R' || params.find_first_not_of("0123456789;") != std::string_view::npos)
+    return false;
+  const Params p = parse_params(params);
+  return p.values.size() == 2 && p.at(0, 1) != 1;
+}
+
+bool is_reply(std::string_view params, char intermediate, char final) {
+  return (!params.empty() &&
+          (params[0] == '?' || params[0] == '>' || params[0] == '<' || params[0] == '=')) ||
+         is_position_report(params, intermediate, final);
 }
 
 std::optional<KeyCode> alt_key(unsigned char c) {
@@ -172,7 +181,7 @@ std::optional<KeyCode> linux_console_function_key(unsigned char c) {
 
 std::optional<KeyCode> csi_key(std::string_view params, char intermediate, char final,
                                std::optional<unsigned char> backspace) {
-  if (is_reply(params) || intermediate != 0) return std::nullopt;
+  if (is_reply(params, intermediate, final) || intermediate != 0) return std::nullopt;
   const Params p = parse_params(params);
   const int mods = (p.at(1, 1) - 1) & ~LOCKS;
   if (mods < 0 || (mods & ~(SHIFT | ALT | CTRL)) != 0) return std::nullopt;

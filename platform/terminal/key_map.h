@@ -42,9 +42,12 @@ inline constexpr KeyString LINUX_CONSOLE_KEYPAD[] = {
     {"\x1bOR", keys::KEYPAD_STAR},
 };
 
-// Private parameters (a first byte ? > < or =): an answer to a query,
-// never a key.
-bool is_reply(std::string_view params);
+// A cursor position report (CSI row ; column R) on any row but the first:
+// there a modified F3 looks the same.
+bool is_position_report(std::string_view params, char intermediate, char final);
+// Private parameters (a first byte ? > < or =) or a position report: an
+// answer to a query, never a key.
+bool is_reply(std::string_view params, char intermediate, char final);
 
 // A control sequence: ESC [ (or CSI), the parameter bytes (0x30-0x3F), at
 // most one intermediate byte (0x20-0x2F, 0 for none) and the final byte.

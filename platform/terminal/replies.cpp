@@ -1,10 +1,16 @@
 #include "platform/terminal/replies.h"
 
 #include "platform/terminal/key_map.h"
+#include "platform/terminal/sequences.h"
 
 namespace sumwise::platform::terminal {
 
 void Replies::control_sequence(std::string_view params, char intermediate, char final) {
+  if (key_map::is_position_report(params, intermediate, final)) {
+    const key_map::Params p = key_map::parse_params(params);
+    if (p.at(0, 1) == seq::REPEAT_PROBE_ROW) probe_column_ = p.at(1, 1);
+    return;
+  }
   if (params.empty() || params[0] != '?') return;
   if (intermediate == 0 && final == 'c') saw_da_ = true;
   if (intermediate == 0 && final == 'u') kbd_flags_ = key_map::parse_params(params.substr(1)).at(0, 0);

@@ -12,8 +12,9 @@ namespace sumwise::platform::terminal {
 
 class Replies {
  public:
-  // A control sequence with private parameters (key_map::is_reply): its
-  // parameter bytes, intermediate byte (0 for none) and final byte.
+  // A control sequence with private parameters, or a cursor position
+  // report (key_map::is_reply): its parameter bytes, intermediate byte (0
+  // for none) and final byte.
   void control_sequence(std::string_view params, char intermediate, char final);
   // The body of a device control string (between ESC P and its terminator).
   void device_control_string(std::string_view body);
@@ -28,6 +29,9 @@ class Replies {
   // The cursor style the terminal reported (DECRQSS answer DCS 1 $ r N SP q ST,
   // N from 0 to 6); empty until such an answer came (DCS 0 $ r ST is a refusal).
   [[nodiscard]] std::optional<int> cursor_style() const { return cursor_style_; }
+  // The column of the cursor position report (CSI row ; column R) for the
+  // repeat probe's row; empty until one came.
+  [[nodiscard]] std::optional<int> probe_column() const { return probe_column_; }
 
  private:
   void note_mode(int mode, int value);
@@ -37,6 +41,7 @@ class Replies {
   std::optional<int> kbd_flags_;
   std::vector<std::pair<int, int>> mode_reports_;
   std::optional<int> cursor_style_;
+  std::optional<int> probe_column_;
 };
 
 }  // namespace sumwise::platform::terminal

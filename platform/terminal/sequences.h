@@ -15,6 +15,13 @@ inline constexpr std::string_view CURSOR_STYLE_QUERY = "\x1bP$q q\x1b\\";  // DE
 // Primary device attributes: every terminal answers, so its answer says
 // that all the others are in.
 inline constexpr std::string_view DEVICE_ATTRIBUTES_QUERY = "\x1b[c";
+// Whether REP is drawn, which terminfo's xterm entries claim for many a
+// terminal that ignores it: a blank and one repeat of it at the start of
+// the second row, then the cursor's position (CPR), in column 3 only if
+// the repeat was drawn.  The row keeps the answer apart from a modified F3
+// (CSI 1 ; mods R).  The first frame's clear wipes the blanks.
+inline constexpr std::string_view REPEAT_PROBE = "\x1b[2H \x1b[1b\x1b[6n";
+inline constexpr int REPEAT_PROBE_ROW = 2, REPEAT_PROBE_COLUMN = 3;
 
 // The keyboard protocol: push flags (disambiguate), and pop them.
 inline constexpr std::string_view KEYBOARD_PUSH = "\x1b[>1u";

@@ -76,6 +76,7 @@ bool Terminal::start(std::string& error) {
     return ioctl(STDOUT_FILENO, KDGKBTYPE, &type) == 0;
   }();
   setting_.xterm = std::getenv("XTERM_VERSION") != nullptr;
+  setting_.gnu_screen = std::getenv("STY") != nullptr;
   f_ = detect(setting_, entry_, answers_);
 
   decoder_ = KeyDecoder(setting_.utf8);
@@ -96,11 +97,12 @@ bool Terminal::start(std::string& error) {
   if (f_.queries && f_.cursor_shapes == CursorShapes::decscusr) send(std::string(seq::CURSOR_STYLE_QUERY));
   enter();
   if (f_.queries) {
-    // Keyboard protocol (kept per screen too, and pushed on this one) and
-    // synchronized output; the device attributes, which every terminal
-    // answers, say the rest are in.
-    send(std::string(seq::KEYBOARD_QUERY) + std::string(seq::SYNC_QUERY) +
-         std::string(seq::DEVICE_ATTRIBUTES_QUERY));
+    // Keyboard protocol (kept per screen too, and pushed on this one),
+    // synchronized output and whether REP is drawn; the device attributes,
+    // which every terminal answers, say the rest are in.
+    std::string queries = std::string(seq::KEYBOARD_QUERY) + std::string(seq::SYNC_QUERY);
+    if (f_.repeat_claimed) queries += seq::REPEAT_PROBE;
+    send(queries + std::string(seq::DEVICE_ATTRIBUTES_QUERY));
     queried_ = true;
     queried_at_ = monotonic_now();  // they go out with the first frame, at once
   }
@@ -315,8 +317,10 @@ void Terminal::take_answers() {
   now.keyboard_flags = decoder_.keyboard_flags();
   now.sync_mode = decoder_.mode_report(seq::SYNC_MODE);
   now.cursor_style = decoder_.cursor_style_report();
+  now.repeat_probe_column = decoder_.repeat_probe_column();
   if (now.device_attributes == answers_.device_attributes && now.keyboard_flags == answers_.keyboard_flags &&
-      now.sync_mode == answers_.sync_mode && now.cursor_style == answers_.cursor_style) {
+      now.sync_mode == answers_.sync_mode && now.cursor_style == answers_.cursor_style &&
+      now.repeat_probe_column == answers_.repeat_probe_column) {
     return;
   }
   answers_ = now;

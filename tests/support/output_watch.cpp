@@ -132,9 +132,9 @@ std::string OutputWatch::take(std::string_view bytes) {
           state_ = State::escape;
         } else if (u >= 0x40 && u <= 0x7E) {
           const bool plain = params_.find_first_not_of("0123456789") == std::string::npos;
-          if (c == 'b' && plain && last_char_bytes_ > 1) {
+          if (c == 'b' && plain && (last_char_bytes_ > 1 || !repeats_)) {
             out.back() = CAN;  // the sequence, cut short, does nothing
-            if (unrepeated_++ == 0) first_unrepeated_ = recent_;
+            if (last_char_bytes_ > 1 && unrepeated_++ == 0) first_unrepeated_ = recent_;
           }
           control_sequence_done(c);
           state_ = State::ground;

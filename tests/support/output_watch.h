@@ -14,6 +14,10 @@ namespace sumwise::test {
 
 class OutputWatch {
  public:
+  // `repeats` false: a terminal that draws no REP at all, which cancels
+  // every one.
+  explicit OutputWatch(bool repeats = true) : repeats_(repeats) {}
+
   // Takes in the next bytes.  Returns them as a terminal strict about the
   // VT100 line-drawing set and about REP shows them: every character other
   // than the set's own (0x5F to 0x7E) written while the set is in use,
@@ -43,6 +47,7 @@ class OutputWatch {
   void control_sequence_done(char final);
   void printable(std::string& out, std::string_view ch);
 
+  bool repeats_;
   State state_ = State::ground;
   int designating_ = 0;          // which of G0..G3 an ESC ( ) * + designates
   bool g_line_drawing_[4] = {};  // G0..G3 hold the line-drawing set

@@ -165,7 +165,8 @@ PtyHarness::PtyHarness(std::string program, Options options)
       scripted_(options.scripted),
       replies_(options.replies),
       rows_(options.rows),
-      cols_(options.cols) {
+      cols_(options.cols),
+      watch_(options.repeats) {
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);

@@ -58,6 +58,9 @@ class PtyHarness {
     };
     bool scripted = false;
     std::vector<Reply> replies;
+    // False: a terminal that draws no REP at all, whatever its TERM says
+    // (GNU screen and mosh under an xterm type).
+    bool repeats = true;
     // Run in the child just before the program replaces it, for what an
     // exec keeps: interval timers, resource limits, the terminal's flags.
     std::function<void()> before_exec;

@@ -139,11 +139,12 @@ TEST_F(Backend, KeyboardProtocolIsTurnedOnOnlyWhenTheTerminalAnswersAndOffAtTheE
   // attributes last: their answer says all are in.
   const std::size_t style = pty->output().find("\x1bP$q q\x1b\\");
   const std::size_t screen = pty->output().find("\x1b[?1049h");
-  const std::size_t asked = pty->output().find("\x1b[?u\x1b[?2026$p\x1b[c");
+  const std::size_t asked = pty->output().find("\x1b[?u\x1b[?2026$p");
+  const std::size_t last = pty->output().find("\x1b[c", asked);
   EXPECT_LT(style, screen);
   EXPECT_NE(screen, std::string::npos);
   EXPECT_LT(screen, asked);
-  EXPECT_NE(asked, std::string::npos);
+  EXPECT_NE(last, std::string::npos);
   EXPECT_EQ(pty->output().find("\x1b[>1u"), std::string::npos);
   // The terminal's answer may come after the first screen: it still counts.
   pty->send("\x1b[?0u");

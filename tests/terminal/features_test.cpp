@@ -131,6 +131,13 @@ Answers cursor_style(int value) {
   return a;
 }
 
+Answers repeat_probe(int column) {
+  Answers a;
+  a.device_attributes = true;
+  a.repeat_probe_column = column;
+  return a;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Detect,
     testing::Values(
@@ -138,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Features& f) {
                     EXPECT_EQ(f.colours, Colours::sixteen);
                     EXPECT_TRUE(f.bold && f.blink && f.reverse);
-                    EXPECT_TRUE(f.erase_chars && f.erase_line && f.repeat && f.auto_margins);
+                    EXPECT_TRUE(f.erase_chars && f.erase_line && f.auto_margins);
+                    // Claimed, but not yet shown drawn.
+                    EXPECT_TRUE(f.repeat_claimed);
+                    EXPECT_FALSE(f.repeat);
                     EXPECT_EQ(f.alt_screen_on, "\x1b[?1049h\x1b[22;0;0t");
                     EXPECT_EQ(f.keypad_off, "\x1b[?1l\x1b>");
                     EXPECT_EQ(f.cursor_shapes, CursorShapes::decscusr);
@@ -287,6 +297,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Features& f) { EXPECT_FALSE(f.sync); }},
         Detection{"SynchronizedOutputPermanentlyReset", setting("xterm-256color"), xterm_256color(), sync_mode(4),
                   [](const Features& f) { EXPECT_FALSE(f.sync); }},
+        // terminfo's xterm entries claim REP for terminals that ignore it
+        // (GNU screen, mosh): only the probe's answer decides.
+        Detection{"RepeatWhereTheProbeWasRepeated", setting("xterm-256color"), xterm_256color(), repeat_probe(3),
+                  [](const Features& f) { EXPECT_TRUE(f.repeat); }},
+        Detection{"NoRepeatWhereTheProbeWasNot", setting("xterm-256color"), xterm_256color(), repeat_probe(2),
+                  [](const Features& f) { EXPECT_FALSE(f.repeat); }},
+        Detection{"NoRepeatWhereTerminfoHasNone", setting("linux"), linux_console(), repeat_probe(3),
+                  [](const Features& f) { EXPECT_FALSE(f.repeat_claimed || f.repeat); }},
         Detection{"CursorStyleKept", setting("xterm-256color"), xterm_256color(), cursor_style(6),
                   [](const Features& f) { EXPECT_EQ(f.cursor_style, 6); }},
         Detection{"CursorStyleOutOfRangeIgnored", setting("xterm-256color"), xterm_256color(), cursor_style(99),

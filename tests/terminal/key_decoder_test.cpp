@@ -398,6 +398,8 @@ const Reply REPLIES[] = {
     {"keyboard flags", "\x1b[?1u"},
     {"private mode report", "\x1b[?2026;2$y"},
     {"ANSI mode report", "\x1b[4;2$y"},
+    {"cursor position report", "\x1b[2;3R"},
+    {"cursor position report far down", "\x1b[40;120R"},
     {"CSI in 8 bits", "\x9b?62;22c"},
     {"CSI with 300 parameters", "\x1b[" + [] {
        std::string p;
@@ -446,6 +448,29 @@ TEST(KeyDecoder, RepliesAreNoted) {
     EXPECT_EQ(d.keyboard_flags(), c.keyboard_flags) << c.bytes + 1;
     EXPECT_EQ(d.mode_report(2026), c.mode_2026) << c.bytes + 1;
     EXPECT_EQ(d.cursor_style_report(), c.cursor_style) << c.bytes + 1;
+  }
+}
+
+// The repeat probe's answer is the position report for its row; on the
+// first row the same bytes are a modified F3.
+TEST(KeyDecoder, TheRepeatProbesColumnIsNoted) {
+  const struct {
+    const char* bytes;
+    std::optional<int> column;
+    Keys keys;
+  } cases[] = {
+      {"\x1b[2;3R", 3, {}},
+      {"\x1b[2;2R", 2, {}},
+      {"\x1b[2;2R\x1b[2;3R", 3, {}},  // the latest counts
+      {"\x1b[7;3R", {}, {}},           // another row
+      {"\x1b[1;3R", {}, {k::alt_f(3)}},
+      {"\x1b[R", {}, {k::f(3)}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    d.feed(c.bytes, Millis(0));
+    EXPECT_EQ(drain(d), c.keys) << c.bytes + 1;
+    EXPECT_EQ(d.repeat_probe_column(), c.column) << c.bytes + 1;
   }
 }
 

@@ -357,6 +357,63 @@ TEST_F(InTerminal, RepeatsOnlyCharactersOfOneByte) {
   EXPECT_EQ(pty->watch().unrepeated(), 0U) << pty->watch().first_unrepeated();
 }
 
+// The control sequences CSI [n] `final` written after the start-up queries,
+// whose last is the device attributes' (the repeat probe's REP comes before
+// it).
+int written_after_the_queries(const std::string& out, char final) {
+  int n = 0;
+  for (std::size_t at = out.find("\x1b[c"); at != std::string::npos && at < out.size(); ++at) {
+    at = out.find("\x1b[", at);
+    if (at == std::string::npos) break;
+    const std::size_t end = out.find_first_not_of("0123456789", at + 2);
+    if (end != std::string::npos && out[end] == final) ++n;
+  }
+  return n;
+}
+
+// terminfo's xterm entries claim REP for terminals that ignore it (GNU
+// screen and mosh under an xterm TERM): the program repeats only once the
+// terminal has shown that it draws a repeat, and its screens come out alike
+// either way.
+TEST_F(InTerminal, RepeatsOnlyWhereTheTerminalShowedItDrawsThem) {
+  std::string title[2], level[2], drill_frame[2];
+  for (const bool repeats : {true, false}) {
+    SCOPED_TRACE(repeats ? "a terminal that repeats" : "one that draws no REP");
+    PtyHarness::Options o = options();
+    o.repeats = repeats;
+    START_TITLE(o);
+    title[repeats] = snapshot(*pty);
+    pty->send("\r");
+    ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+    level[repeats] = snapshot(*pty);
+    pty->send("\r");
+    ASSERT_TRUE(pty->wait_until([&] { return read_number(*pty, 10, 23) >= 0 && read_number(*pty, 10, 38) >= 0; }))
+        << pty->dump();
+    // All but the problem's numbers, which are random.
+    for (const int row : {1, 2, 3, 4, 5, 22, 25}) drill_frame[repeats] += pty->text(row);
+    for (int row = 1; row <= 25; ++row) drill_frame[repeats] += pty->text(row, 1, 1) + pty->text(row, 80, 80);
+    EXPECT_EQ(written_after_the_queries(pty->output(), 'b') > 0, repeats);
+  }
+  EXPECT_EQ(title[0], title[1]);
+  EXPECT_EQ(level[0], level[1]);
+  EXPECT_EQ(drill_frame[0], drill_frame[1]);
+}
+
+// GNU screen erases in the default colours, whatever TERM's bce says: the
+// blue screens are drawn without an erase there, and erased elsewhere.
+TEST_F(InTerminal, InsideGnuScreenNothingIsErasedInColour) {
+  for (const bool in_screen : {false, true}) {
+    SCOPED_TRACE(in_screen ? "inside screen" : "not inside it");
+    PtyHarness::Options o = options();
+    if (in_screen) o.env.push_back("STY=4242.pts-0.host");
+    START_TITLE(o);
+    ASSERT_NO_FATAL_FAILURE(open_addition_drill(*pty));
+    EXPECT_EQ(pty->attr(5, 9) & 0x70, 0x10) << pty->dump();  // a blank on the drill's blue
+    const int erased = written_after_the_queries(pty->output(), 'X') + written_after_the_queries(pty->output(), 'K');
+    EXPECT_EQ(erased > 0, !in_screen);
+  }
+}
+
 // Most terminals open at 80 x 24: the display is shown without its row 25,
 // which holds only the title screen's border.
 TEST_F(InTerminal, At80By24TheDisplayIsDrawnWholeButItsLastRow) {
