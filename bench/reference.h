@@ -42,10 +42,9 @@ TermState state_after(std::string_view output, const PtyHarness::Cursor& cursor,
 // screen order with the best of cursor moves (CUP, CHA, VPA, CR, LF, BS,
 // CUU/CUD/CUF/CUB), rewriting unchanged cells (across a row's end too, by
 // the terminal's wrap), REP of a one-byte character (where the terminal is
-// known to draw it), ECH and EL, SGR by what
-// changes or from a reset, and the line-drawing set for single-line box
-// characters, left before any other character; or a clear and a repaint,
-// where that is cheaper.
+// known to draw it), ECH and EL, SGR by what changes or from a reset, and
+// the line-drawing set for single-line box characters, left before any
+// other character; or a clear and a repaint, where that is cheaper.
 std::string reference_encoding(const Picture& before, const Picture& after, const TermState& state);
 
 // The blank screen an emulator starts with (a full-screen program's first

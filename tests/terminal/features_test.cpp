@@ -299,8 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const Features& f) { EXPECT_FALSE(f.sync); }},
         // terminfo's xterm entries claim REP for terminals that ignore it
         // (GNU screen, mosh): only the probe's answer decides.
-        Detection{"RepeatWhereTheProbeWasRepeated", setting("xterm-256color"), xterm_256color(), repeat_probe(3),
-                  [](const Features& f) { EXPECT_TRUE(f.repeat); }},
+        Detection{"RepeatWhereTheProbeWasRepeated", setting("xterm-256color"), xterm_256color(),
+                  repeat_probe(3), [](const Features& f) { EXPECT_TRUE(f.repeat); }},
         Detection{"NoRepeatWhereTheProbeWasNot", setting("xterm-256color"), xterm_256color(), repeat_probe(2),
                   [](const Features& f) { EXPECT_FALSE(f.repeat); }},
         Detection{"NoRepeatWhereTerminfoHasNone", setting("linux"), linux_console(), repeat_probe(3),

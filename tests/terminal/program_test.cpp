@@ -387,8 +387,9 @@ TEST_F(InTerminal, RepeatsOnlyWhereTheTerminalShowedItDrawsThem) {
     ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
     level[repeats] = snapshot(*pty);
     pty->send("\r");
-    ASSERT_TRUE(pty->wait_until([&] { return read_number(*pty, 10, 23) >= 0 && read_number(*pty, 10, 38) >= 0; }))
-        << pty->dump();
+    ASSERT_TRUE(pty->wait_until([&] {
+      return read_number(*pty, 10, 23) >= 0 && read_number(*pty, 10, 38) >= 0;
+    })) << pty->dump();
     // All but the problem's numbers, which are random.
     for (const int row : {1, 2, 3, 4, 5, 22, 25}) drill_frame[repeats] += pty->text(row);
     for (int row = 1; row <= 25; ++row) drill_frame[repeats] += pty->text(row, 1, 1) + pty->text(row, 80, 80);
@@ -409,7 +410,8 @@ TEST_F(InTerminal, InsideGnuScreenNothingIsErasedInColour) {
     START_TITLE(o);
     ASSERT_NO_FATAL_FAILURE(open_addition_drill(*pty));
     EXPECT_EQ(pty->attr(5, 9) & 0x70, 0x10) << pty->dump();  // a blank on the drill's blue
-    const int erased = written_after_the_queries(pty->output(), 'X') + written_after_the_queries(pty->output(), 'K');
+    const std::string& out = pty->output();
+    const int erased = written_after_the_queries(out, 'X') + written_after_the_queries(out, 'K');
     EXPECT_EQ(erased > 0, !in_screen);
   }
 }
