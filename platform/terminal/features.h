@@ -75,6 +75,7 @@ struct Answers {
   std::optional<int> sync_mode;            // DECRPM value for mode 2026
   std::optional<int> cursor_style;         // DECSCUSR number from DECRQSS
   std::optional<int> repeat_probe_column;  // where the repeat probe left the cursor
+  friend bool operator==(const Answers&, const Answers&) = default;
 };
 
 enum class Colours { none, eight, sixteen };

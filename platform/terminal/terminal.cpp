@@ -318,11 +318,7 @@ void Terminal::take_answers() {
   now.sync_mode = decoder_.mode_report(seq::SYNC_MODE);
   now.cursor_style = decoder_.cursor_style_report();
   now.repeat_probe_column = decoder_.repeat_probe_column();
-  if (now.device_attributes == answers_.device_attributes && now.keyboard_flags == answers_.keyboard_flags &&
-      now.sync_mode == answers_.sync_mode && now.cursor_style == answers_.cursor_style &&
-      now.repeat_probe_column == answers_.repeat_probe_column) {
-    return;
-  }
+  if (now == answers_) return;
   answers_ = now;
   f_ = detect(setting_, entry_, answers_);
   if (entered_ && f_.kitty_keyboard && !kitty_pushed_) {
