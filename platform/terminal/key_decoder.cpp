@@ -16,7 +16,7 @@ namespace {
 // No key sequence is longer; a run of bytes past this is not one.
 constexpr std::size_t MAX_SEQUENCE = 256;
 
-constexpr unsigned char ESC = 0x1B, BEL = 0x07, CAN = 0x18, SUB = 0x1A, ST8 = 0x9C;
+constexpr unsigned char ESC = 0x1B, BEL = 0x07, ETX = 0x03, CAN = 0x18, SUB = 0x1A, ST8 = 0x9C;
 
 }  // namespace
 
@@ -235,7 +235,11 @@ KeyDecoder::Result KeyDecoder::escape(std::size_t avail, bool complete) {
   }
   // Alt-P and Alt-X, unless a string's body follows at once.
   if ((c == 'P' || c == 'X') && !complete) return {Step::wait, 0, {}};
-  if (c == ESC) return {Step::key, 1, k::ESC};  // Esc Esc: the first stands alone
+  // Esc Esc: the first stands alone.  So it does before Ctrl-C (ETX) and
+  // Ctrl-Z (SUB), which end or suspend the program whatever came before
+  // them, as the terminal's own line discipline has them: typed just after
+  // an Esc, or with Alt.
+  if (c == ESC || c == ETX || c == SUB) return {Step::key, 1, k::ESC};
   if (const auto alt = key_map::alt_key(c)) return {Step::key, 2, *alt};
   if (c >= 0x80 && utf8_) {
     // Alt with a non-ASCII character has no code: drop the whole character.

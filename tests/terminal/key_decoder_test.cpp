@@ -202,8 +202,14 @@ TEST(KeyDecoder, EscOThenNothingIsAltO) {
   EXPECT_EQ(d.next(Millis(500)), k::alt('O'));
 }
 
-TEST(KeyDecoder, EscEscIsEscThenWhatFollows) {
-  EXPECT_EQ(decode("\x1b\x1b[A"), (Keys{k::ESC, k::UP}));
+TEST(KeyDecoder, EscBeforeEscCtrlCOrCtrlZStandsAlone) {
+  const std::pair<std::string, Keys> cases[] = {
+      {"\x1b\x1b[A", {k::ESC, k::UP}},
+      // Ctrl-C and Ctrl-Z act, however soon after the Esc (or with Alt).
+      {"\x1b\x03", {k::ESC, k::ctrl('C')}},
+      {"\x1b\x1a", {k::ESC, k::ctrl('Z')}},
+  };
+  for (const auto& [bytes, keys] : cases) EXPECT_EQ(decode(bytes), keys) << int(bytes[1]);
 }
 
 // ---- what has no key

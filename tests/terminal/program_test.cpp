@@ -198,6 +198,20 @@ INSTANTIATE_TEST_SUITE_P(Program, Stops, testing::Values(0, SIGTERM, SIGHUP),
                            return p.param == 0 ? std::string("CtrlC") : "Signal" + std::to_string(p.param);
                          });
 
+// Ctrl-C typed just after an Esc, in the same read, still ends the run: on
+// the level window the Esc alone only goes back to the menu.
+TEST_F(InTerminal, CtrlCJustAfterEscStillEndsTheRun) {
+  START_TITLE();
+  pty->send("\r");
+  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+  pty->send("\x1b\x03");
+  const auto status = pty->wait_exit();
+  ASSERT_TRUE(status) << "still running:\n" << pty->dump();
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGINT);
+  expect_restored();
+}
+
 TEST_F(InTerminal, HangUpEndsItPromptly) {
   START_TITLE();
   pty->close_master();
