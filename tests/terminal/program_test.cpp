@@ -100,6 +100,15 @@ class InTerminal : public testing::Test {
     });
     return shown && pty->running();
   }
+  // The run ended with exit status `code` (128 plus the signal for one, Ctrl-C
+  // counting as SIGINT), the terminal given back.
+  void expect_ended_with(int code) const {
+    const auto status = pty->wait_exit();
+    ASSERT_TRUE(status) << "still running:\n" << pty->dump();
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), code);
+    expect_restored();
+  }
   void expect_restored() const {
     EXPECT_TRUE(same_modes(pty->modes(), pty->initial_modes()));
     EXPECT_FALSE(pty->alt_screen());
@@ -126,10 +135,7 @@ TEST_F(InTerminal, TitleScreen) {
 TEST_F(InTerminal, EscLeavesWithTheScreenAsBefore) {
   START_TITLE();
   pty->send("\x1b");
-  const auto status = pty->wait_exit();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  expect_restored();
+  expect_ended_with(0);
 }
 
 // A terminal that does not say its cursor style, and a run that never shows
@@ -141,10 +147,7 @@ TEST_F(InTerminal, ACursorStyleNeverChangedIsNeverSent) {
   o.replies = {{"\x1b[c", [](const PtyHarness&) { return std::string("\x1b[?62;22c"); }}};
   START_TITLE(o);
   pty->send("\x03");
-  const auto status = pty->wait_exit();
-  ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGINT) << *status;
-  expect_restored();
+  expect_ended_with(128 + SIGINT);
   const std::string& out = pty->output();
   for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
     const std::size_t end = out.find_first_not_of("0123456789", i + 2);
@@ -171,12 +174,9 @@ TEST_F(InTerminal, LateAnswersToTheQueriesNeverReachTheShell) {
     }
     START_TITLE(o);
     pty->send("\x1b");
-    const auto status = pty->wait_exit();
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    ASSERT_NO_FATAL_FAILURE(expect_ended_with(0));
     ASSERT_TRUE(pty->wait_until([&] { return pty->replies_sent(); }));
     EXPECT_EQ(pty->unread_input(), "");
-    expect_restored();
   }
 }
 
@@ -186,11 +186,7 @@ TEST_P(Stops, RestoreTheTerminalModes) {
   START_TITLE();
   if (GetParam() == 0) pty->send("\x03");
   else pty->signal(GetParam());
-  const auto status = pty->wait_exit();
-  ASSERT_TRUE(status);
-  ASSERT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 128 + (GetParam() == 0 ? SIGINT : GetParam()));
-  expect_restored();
+  expect_ended_with(128 + (GetParam() == 0 ? SIGINT : GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, Stops, testing::Values(0, SIGTERM, SIGHUP),
@@ -205,11 +201,7 @@ TEST_F(InTerminal, CtrlCJustAfterEscStillEndsTheRun) {
   pty->send("\r");
   ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
   pty->send("\x1b\x03");
-  const auto status = pty->wait_exit();
-  ASSERT_TRUE(status) << "still running:\n" << pty->dump();
-  ASSERT_TRUE(WIFEXITED(*status)) << *status;
-  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGINT);
-  expect_restored();
+  expect_ended_with(128 + SIGINT);
 }
 
 TEST_F(InTerminal, HangUpEndsItPromptly) {

@@ -594,19 +594,19 @@ test('a missing or broken sound path is silence: the drill goes on past a wrong 
 // ---- For those who cannot see the display well
 
 // Runs in the page before its own script: every text that reaches a live
-// region, in order, as region id and text.  Each text as its change left it:
-// a region may change again before the records are read (a key taken in the
-// same task as the title's words).
+// region, in order, as region id and text.  The page replaces a region's
+// text, never edits it in place, so each change is a new text node, read as
+// that change left it: a region may change again before the records are
+// read (a key taken in the same task as the title's words).
 function listenToRegions() {
   window.__said = [];
   new MutationObserver((records) => {
     for (const r of records) {
-      const region = r.target.nodeType === Node.TEXT_NODE ? r.target.parentElement : r.target;
-      if (!region?.id?.startsWith('said-')) continue;
-      const text = r.type === 'childList' ? [...r.addedNodes].map((n) => n.textContent).join('') : r.target.data;
-      if (text !== '') window.__said.push(`${region.id.slice(5)}: ${text}`);
+      if (!r.target.id?.startsWith('said-')) continue;
+      const text = [...r.addedNodes].map((n) => n.textContent).join('');
+      if (text !== '') window.__said.push(`${r.target.id.slice(5)}: ${text}`);
     }
-  }).observe(document, { subtree: true, childList: true, characterData: true });
+  }).observe(document, { subtree: true, childList: true });
 }
 
 async function openListened(viewport, media = []) {
