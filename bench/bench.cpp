@@ -43,7 +43,7 @@ const std::string DOWN = "\x1bOB", UP = "\x1bOA", BACKSPACE = "\x7f";
 constexpr auto KEY_QUIET = 10ms;
 constexpr int KEYS = 1000;    // per latency series
 constexpr int TURN = 100;     // keys per series before the next series' turn
-constexpr int STARTS = 100;   // start-ups per program, in turns (at 40 their medians moved by 5 %)
+constexpr int STARTS = 100;   // start-ups per program at least (at 40 their medians moved by 5 %)
 constexpr int PROBLEMS = 20;  // in the CPU session
 
 [[noreturn]] void fail(const std::string& what, const PtyHarness* pty = nullptr) {
@@ -360,7 +360,7 @@ int run(const std::string& sumwise, const std::string& results) {
   finish(*peer.pty);
 
   // -------- start-up and peak memory, programs taking turns
-  std::cerr << "start-up: " << STARTS << " runs each of sumwise, arithmetic, the floor, dialog\n";
+  std::cerr << "start-up: at least " << STARTS << " runs each of sumwise, arithmetic, the floor, dialog\n";
   Picture dialog_first;
   {
     auto pty = spawn(DIALOG, dialog_args);
@@ -382,16 +382,23 @@ int run(const std::string& sumwise, const std::string& results) {
     into.ms.push_back(std::chrono::duration<double, std::milli>(s.last_byte - t0).count());
     into.kib.push_back(static_cast<double>(finish(*pty)));
   };
-  for (int i = 0; i < STARTS; ++i) {
-    once(s_ours, sumwise, {}, title_shown);
-    once(s_arith, ARITHMETIC, {}, arithmetic_asks);
-    once(s_floor, WRITER, {first_frame}, title_shown);
-    once(s_dialog, DIALOG, dialog_args,
-         [&](const PtyHarness& pty) { return same_cells(picture(pty), dialog_first); });
+  const std::function<void()> start_of[] = {
+      [&] { once(s_ours, sumwise, {}, title_shown); },
+      [&] { once(s_arith, ARITHMETIC, {}, arithmetic_asks); },
+      [&] { once(s_floor, WRITER, {first_frame}, title_shown); },
+      [&] {
+        once(s_dialog, DIALOG, dialog_args,
+             [&](const PtyHarness& pty) { return same_cells(picture(pty), dialog_first); });
+      },
+  };
+  // Whole rounds, so that each program follows each other as often.
+  const std::vector<int> round = balanced_turns(static_cast<int>(std::size(start_of)));
+  while (s_ours.ms.size() < static_cast<std::size_t>(STARTS)) {
+    for (const int program : round) start_of[static_cast<std::size_t>(program)]();
   }
   const Spread su = spread(s_ours.ms), sa = spread(s_arith.ms), sf = spread(s_floor.ms),
                sd = spread(s_dialog.ms);
-  const std::string runs = ", " + std::to_string(STARTS) + " runs";
+  const std::string runs = ", " + std::to_string(s_ours.ms.size()) + " runs";
   rows.push_back({"Start-up to the first full screen" + runs, ms(su), ms(sa) + " (arithmetic)",
                   fixed(su.median / sa.median, 2), "≤ 1.0 × arithmetic", verdict(su.median <= sa.median)});
   rows.push_back({"Start-up to the first full screen" + runs, ms(su),
@@ -552,8 +559,8 @@ int run(const std::string& sumwise, const std::string& results) {
           "floor is a static program that sets raw mode and writes sumwise's own first-frame bytes in one "
           "write. "
           "Peak memory is each program's own VmHWM, read from /proc while it is held at its exit with "
-          "ptrace; the "
-          "programs take turns.",
+          "ptrace. The programs take turns in rounds in which each comes after every other once, so that "
+          "what one leaves behind (a large one's cold caches) falls on all alike.",
           "CPU: ru_utime + ru_stime from wait4 over the whole run (start, " + std::to_string(PROBLEMS) +
               " problems read off the screen and answered, the final score, Esc out) against its wall time.",
       });

@@ -93,6 +93,20 @@ Spread spread(std::vector<double> sample) {
   return s;
 }
 
+std::vector<int> balanced_turns(int programs) {
+  // 0 1 0 2 ... 0 z, then 1 2 1 3 ... 1 z, and so on: each program before
+  // each later one and after it again; z, which ends every run of pairs,
+  // before the next run's first and, round the end, before 0.
+  std::vector<int> turns;
+  for (int a = 0; a < programs; ++a) {
+    for (int b = a + 1; b < programs; ++b) {
+      turns.push_back(a);
+      turns.push_back(b);
+    }
+  }
+  return turns;
+}
+
 long peak_memory_at_exit(pid_t pid, int sig, std::chrono::milliseconds timeout) {
   if (ptrace(PTRACE_SEIZE, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT)) != 0) return -1;
   if (sig != 0) kill(pid, sig);

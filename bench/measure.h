@@ -55,6 +55,14 @@ struct Spread {
 };
 Spread spread(std::vector<double> sample);
 
+// One round of turns for `programs` programs in which each comes after
+// every other equally often.  In one fixed order a program always follows
+// the same one, and whatever that one leaves behind (cold caches after a
+// large program) falls on it alone.  The round has programs × (programs - 1)
+// turns, each program's programs - 1 of them, and read round its end, as
+// rounds follow each other, every ordered pair of two programs once.
+std::vector<int> balanced_turns(int programs);
+
 // Ends a child of ours with `sig` and reads its own peak resident memory
 // (VmHWM, KiB) as it exits: the child is held with ptrace at its exit, while
 // its memory is still its own, then let go; the caller reaps it.  Unlike

@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/reference.h"
@@ -105,6 +107,29 @@ TEST(SystemCalls, CountsEachCallOnceUpToTheFirstWriteAndLetsTheWriteThrough) {
   const long none = calls_of_child_making(0);
   ASSERT_GT(none, 0) << "the write was not let through, or no call was counted";
   EXPECT_EQ(calls_of_child_making(40) - none, 40);
+}
+
+// ---------------------------------------------------------------- turns
+
+TEST(BalancedTurns, EachProgramComesAfterEveryOtherOnceARound) {
+  for (const int n : {2, 3, 4, 5}) {
+    SCOPED_TRACE(std::to_string(n) + " programs");
+    const std::vector<int> round = balanced_turns(n);
+    ASSERT_EQ(round.size(), static_cast<std::size_t>(n * (n - 1)));
+    std::map<int, int> turns;
+    std::map<std::pair<int, int>, int> after;
+    for (std::size_t i = 0; i < round.size(); ++i) {
+      ++turns[round[i]];
+      ++after[{round[i], round[(i + 1) % round.size()]}];  // round the end, as rounds follow
+    }
+    for (int a = 0; a < n; ++a) {
+      EXPECT_EQ(turns[a], n - 1) << "program " << a;
+      for (int b = 0; b < n; ++b) {
+        const int times = after[std::pair(a, b)];
+        EXPECT_EQ(times, a == b ? 0 : 1) << a << " then " << b;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------- reference encoding
