@@ -58,9 +58,9 @@ Spread spread(std::vector<double> sample);
 // One round of turns for `programs` programs in which each comes after
 // every other equally often.  In one fixed order a program always follows
 // the same one, and whatever that one leaves behind (cold caches after a
-// large program) falls on it alone.  The round has programs × (programs - 1)
-// turns, each program's programs - 1 of them, and read round its end, as
-// rounds follow each other, every ordered pair of two programs once.
+// large program) falls on it alone.  For n programs a round is n(n-1)
+// turns, n-1 for each; read as a ring, as rounds follow each other, it
+// holds each ordered pair of two programs once.
 std::vector<int> balanced_turns(int programs);
 
 // Ends a child of ours with `sig` and reads its own peak resident memory
