@@ -155,17 +155,18 @@ std::optional<KeyCode> character_key(std::uint32_t code, int mods, std::optional
 
 }  // namespace
 
-bool is_position_report(std::string_view params, char intermediate, char final) {
+std::optional<std::pair<int, int>> position_report(std::string_view params, char intermediate, char final) {
   if (intermediate != 0 || final != 'R' || params.find_first_not_of("0123456789;") != std::string_view::npos)
-    return false;
+    return std::nullopt;
   const Params p = parse_params(params);
-  return p.values.size() == 2 && p.at(0, 1) != 1;
+  if (p.values.size() != 2 || p.at(0, 1) == 1) return std::nullopt;
+  return std::pair(p.at(0, 1), p.at(1, 1));
 }
 
 bool is_reply(std::string_view params, char intermediate, char final) {
   return (!params.empty() &&
           (params[0] == '?' || params[0] == '>' || params[0] == '<' || params[0] == '=')) ||
-         is_position_report(params, intermediate, final);
+         position_report(params, intermediate, final).has_value();
 }
 
 std::optional<KeyCode> alt_key(unsigned char c) {

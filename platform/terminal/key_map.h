@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screen/keys.h"
@@ -42,9 +43,10 @@ inline constexpr KeyString LINUX_CONSOLE_KEYPAD[] = {
     {"\x1bOR", keys::KEYPAD_STAR},
 };
 
-// A cursor position report (CSI row ; column R) on any row but the first:
-// there a modified F3 looks the same.
-bool is_position_report(std::string_view params, char intermediate, char final);
+// The row and column of a cursor position report (CSI row ; column R) on
+// any row but the first, where a modified F3 looks the same; empty for
+// anything else.
+std::optional<std::pair<int, int>> position_report(std::string_view params, char intermediate, char final);
 // Private parameters (a first byte ? > < or =) or a position report: an
 // answer to a query, never a key.
 bool is_reply(std::string_view params, char intermediate, char final);

@@ -6,9 +6,8 @@
 namespace sumwise::platform::terminal {
 
 void Replies::control_sequence(std::string_view params, char intermediate, char final) {
-  if (key_map::is_position_report(params, intermediate, final)) {
-    const key_map::Params p = key_map::parse_params(params);
-    if (p.at(0, 1) == seq::REPEAT_PROBE_ROW) probe_column_ = p.at(1, 1);
+  if (const auto at = key_map::position_report(params, intermediate, final)) {
+    if (at->first == seq::REPEAT_PROBE_ROW) probe_column_ = at->second;
     return;
   }
   if (params.empty() || params[0] != '?') return;

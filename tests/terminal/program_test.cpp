@@ -77,6 +77,12 @@ std::string title_row() {
   return s + "+-x";
 }
 
+// From the title, Enter on Add: the level window, known by its shadow.
+void open_level_window(PtyHarness& pty) {
+  pty.send("\r");
+  ASSERT_TRUE(pty.wait_until([&] { return pty.attr(24, 26) == 0x08; })) << pty.dump();
+}
+
 PtyHarness::Options options(int rows = 25, int cols = 80) {
   PtyHarness::Options o;
   o.rows = rows;
@@ -198,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Program, Stops, testing::Values(0, SIGTERM, SIGHUP),
 // the level window the Esc alone only goes back to the menu.
 TEST_F(InTerminal, CtrlCJustAfterEscStillEndsTheRun) {
   START_TITLE();
-  pty->send("\r");
-  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(open_level_window(*pty));
   pty->send("\x1b\x03");
   expect_ended_with(128 + SIGINT);
 }
@@ -249,8 +254,7 @@ TEST_F(InTerminal, StartingSmallShowsTheTitleOnceLargeEnough) {
 TEST_F(InTerminal, LevelWindowCastsAShadow) {
   START_TITLE();
   const std::string under = pty->text(24, 26, 57);
-  pty->send("\r");
-  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(open_level_window(*pty));
   for (int c = 26; c <= 57; ++c) EXPECT_EQ(pty->attr(24, c), 0x08) << "col " << c;
   EXPECT_EQ(pty->text(24, 26, 57), under);
 }
@@ -317,8 +321,7 @@ int read_number(const PtyHarness& pty, int row, int col, int width = 2) {
 
 TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
   START_TITLE();
-  pty->send("\r");  // Add
-  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(open_level_window(*pty));
   pty->send("\r");  // level 1
   int a = -1, b = -1;
   ASSERT_TRUE(pty->wait_until([&] {
@@ -345,9 +348,7 @@ TEST_F(InTerminal, AnAdditionProblemAnsweredRight) {
 // From the title, Enter on Add and on level 1: the addition drill with its
 // first problem.
 void open_addition_drill(PtyHarness& pty) {
-  pty.send("\r");
-  // The level window's shadow.
-  ASSERT_TRUE(pty.wait_until([&] { return pty.attr(24, 26) == 0x08; })) << pty.dump();
+  ASSERT_NO_FATAL_FAILURE(open_level_window(pty));
   pty.send("\r");
   ASSERT_TRUE(pty.wait_until([&] { return read_number(pty, 10, 23) >= 0 && read_number(pty, 10, 38) >= 0; }))
       << pty.dump();
@@ -389,8 +390,7 @@ TEST_F(InTerminal, RepeatsOnlyWhereTheTerminalShowedItDrawsThem) {
     o.repeats = repeats;
     START_TITLE(o);
     title[repeats] = snapshot(*pty);
-    pty->send("\r");
-    ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();
+    ASSERT_NO_FATAL_FAILURE(open_level_window(*pty));
     level[repeats] = snapshot(*pty);
     pty->send("\r");
     ASSERT_TRUE(pty->wait_until([&] {
@@ -430,11 +430,7 @@ TEST_F(InTerminal, At80By24TheDisplayIsDrawnWholeButItsLastRow) {
       << pty->dump();
   EXPECT_EQ(pty->text(11, 34, 51), " A - Add (+)      ");
   EXPECT_EQ(pty->dump().find("at least"), std::string::npos);
-  pty->send("\r");
-  ASSERT_TRUE(pty->wait_until([&] { return pty->attr(24, 26) == 0x08; })) << pty->dump();  // the level window's shadow
-  pty->send("\r");
-  ASSERT_TRUE(pty->wait_until([&] { return read_number(*pty, 10, 23) >= 0 && read_number(*pty, 10, 38) >= 0; }))
-      << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(open_addition_drill(*pty));
   EXPECT_NE(pty->text(22).find("SCORE:"), std::string::npos) << pty->dump();
 }
 
