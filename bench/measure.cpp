@@ -60,7 +60,7 @@ Settled settle(PtyHarness& pty, Clock::time_point since, const std::function<boo
     const auto now = Clock::now();
     if (pty.bytes_received() != seen) {
       seen = pty.bytes_received();
-      s.last_byte = now;
+      s.last_byte = pty.last_output_at();
       quiet_enough = false;
       continue;
     }

@@ -42,8 +42,8 @@ struct Settled {
 // Takes in output until `ready` holds and nothing more has come for `quiet`,
 // blocked in poll() between arrivals.  With `need_output`, at least one byte
 // must have come first: a key's own output, not the state before it.  The
-// last byte's time is taken as the output's end, so the quiet window itself
-// is not part of what is measured.
+// output's end is when its last byte was read, so neither the quiet window
+// nor the harness's emulating of the bytes is part of what is measured.
 Settled settle(PtyHarness& pty, Clock::time_point since, const std::function<bool()>& ready,
                std::chrono::milliseconds quiet, std::chrono::milliseconds timeout, bool need_output);
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,30 @@ TEST(SystemCalls, CountsEachCallOnceUpToTheFirstWriteAndLetsTheWriteThrough) {
   const long none = calls_of_child_making(0);
   ASSERT_GT(none, 0) << "the write was not let through, or no call was counted";
   EXPECT_EQ(calls_of_child_making(40) - none, 40);
+}
+
+// ---------------------------------------------------------------- the output's end
+
+// The harness emulates what it reads, answering the queries in it, before
+// it looks at the clock again: the end of a program's output is when its
+// last byte was read, not when the harness was done with it.  Here the
+// answer to "ready" stands for a slow emulator.
+TEST(Settle, TheOutputEndsWhenItsLastByteIsReadNotOnceTheHarnessHasEmulatedIt) {
+  Clock::time_point answered{};
+  PtyHarness::Options o;
+  o.args = {"-c", "printf ready; exec sleep 10"};
+  o.replies = {{"ready", [&](const PtyHarness&) {
+                  answered = Clock::now();
+                  std::this_thread::sleep_for(50ms);
+                  return std::string();
+                }}};
+  PtyHarness pty("/bin/sh", o);
+  const Settled s = settle(
+      pty, pty.forked_at(), [&] { return pty.text(1).starts_with("ready"); }, 20ms, 10s, true);
+  ASSERT_TRUE(s.ok);
+  ASSERT_NE(answered, Clock::time_point{}) << "the query was not answered";
+  EXPECT_LE(s.last_byte, answered);
+  EXPECT_GT(s.last_byte, pty.forked_at());
 }
 
 // ---------------------------------------------------------------- turns

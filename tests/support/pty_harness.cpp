@@ -283,6 +283,7 @@ void PtyHarness::read_output(bool emulate_now) {
   for (;;) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
+      last_output_at_ = Clock::now();
       const std::string_view got(buf, static_cast<std::size_t>(n));
       received_ += got.size();
       output_ += got;

@@ -129,6 +129,9 @@ class PtyHarness {
   // Mouse reporting as the program left it: 0 off (libvterm's VTERM_PROP_MOUSE).
   [[nodiscard]] int mouse() const { return mouse_; }
   [[nodiscard]] std::size_t bytes_received() const { return received_; }
+  // When the last of that output was read, before the emulator took it in:
+  // what an outside observer counts as its arrival.
+  [[nodiscard]] std::chrono::steady_clock::time_point last_output_at() const { return last_output_at_; }
   // Everything the program has written, for checking control sequences.
   [[nodiscard]] const std::string& output() const { return output_; }
   // The output as followed so far: characters misplaced in the line-drawing
@@ -190,6 +193,7 @@ class PtyHarness {
   void emulate(std::string_view bytes);
 
   std::size_t received_ = 0;
+  std::chrono::steady_clock::time_point last_output_at_;
   std::string backlog_;  // read while sending, emulated once the send is done
   std::string output_;
   OutputWatch watch_;
