@@ -25,9 +25,10 @@ constexpr int swap_rb(int c) { return (c & ~5) | ((c & 1) << 2) | ((c & 4) >> 2)
 // left before each of them.
 enum class Set : std::uint8_t { text, line_drawing };
 
-// A glyph's few bytes, kept in place: a frame looks glyphs up thousands of
-// times.
-class Bytes {
+// A glyph's few bytes, kept in place in one aligned word: a frame copies
+// glyphs thousands of times, and a copy of an odd size stalls the loads of
+// it that follow.
+class alignas(4) Bytes {
  public:
   Bytes() = default;
   explicit Bytes(std::string_view s) : n_(static_cast<std::uint8_t>(std::min(s.size(), b_.size()))) {
@@ -38,7 +39,7 @@ class Bytes {
   [[nodiscard]] bool empty() const { return n_ == 0; }
 
  private:
-  std::array<char, 4> b_{};  // a code page 437 glyph is at most 3 bytes of UTF-8
+  std::array<char, 3> b_{};  // a code page 437 glyph is at most 3 bytes of UTF-8
   std::uint8_t n_ = 0;
 };
 
@@ -188,6 +189,7 @@ class Writer {
     s_.row = 0;
     s_.col = 0;
     s_.wrap_pending = false;
+    cleared_ = true;
     if (fill) {
       s_.cells.fill(Cell{' ', *fill});
       s_.valid = true;
@@ -206,7 +208,11 @@ class Writer {
   // `glyph_next`: a glyph in the pen and set in use is written next.
   void move(int r, int c, bool glyph_next = false) {
     if (there(r, c)) return;
-    const std::string m = way(here(), r, c, glyph_next);
+    const At at = here();
+    // Out of the set only the way chosen is made.
+    const std::string m =
+        at.line_drawing ? way(at, r, c, glyph_next) : spelled(plain_way(at, r, c, glyph_next), at, r, c);
+    assert(m == way(at, r, c, glyph_next));  // (in the builds the tests run)
     if (leaves_set(s_.line_drawing, m)) s_.line_drawing = false;
     out += m;
     s_.row = r;
@@ -226,6 +232,9 @@ class Writer {
   // costs ECH and, where more of the row changes, a move past it; text
   // cannot be in the set, nor a line without a UTF-8 form out of it.
   void plan() {
+    // A frame drawn afresh is nearly all changes: a look over its glyphs
+    // first costs far less than planning them, and often finds no choice.
+    if (cleared_ && !any_choice()) return;
     constexpr int NEVER = 1 << 20;
     const int enter = static_cast<int>(f_.line_drawing_on.size());
     const int leave = static_cast<int>(f_.line_drawing_off.size());
@@ -282,13 +291,29 @@ class Writer {
     }
   }
 
+  // Whether any glyph wanted has two forms, the set's and a UTF-8 one:
+  // only those have a form to plan.
+  [[nodiscard]] bool any_choice() const {
+    std::array<bool, 256> seen{};
+    for (const Cell c : wanted_) seen[c.ch] = true;
+    for (std::size_t ch = 0; ch < seen.size(); ++ch) {
+      if (!seen[ch]) continue;
+      const Glyph& g = glyph(static_cast<std::uint8_t>(ch));
+      if (g.set == Set::line_drawing && !g.text.empty()) return true;
+    }
+    return false;
+  }
+
   // One cell of the display row dr (0-based), display column dc.
   void put(int dr, int dc, const Cell& cell) { put(dr, dc, cell, form_for(dr, dc, glyph(cell.ch))); }
 
   void put(int dr, int dc, const Cell& cell, const Glyph& g) {
     set_pen(pen(cell.attr));
     set_charset(g.set);
-    out += g.bytes.view();
+    if (const std::string_view b = g.bytes.view(); b.size() == 1)
+      out.push_back(b[0]);  // most glyphs: no call to append for one byte
+    else
+      out += b;
     s_.cells[cell_index(dr + 1, dc + 1)] = cell;
     advance(1);
   }
@@ -478,7 +503,7 @@ class Writer {
   };
   [[nodiscard]] Weighed weigh(const At& at, int r, int c, bool glyph_next) const {
     if (!at.line_drawing) {
-      const std::size_t n = way_length(at, r, c, glyph_next);
+      const std::size_t n = plain_way(at, r, c, glyph_next).length;
       assert(n == way(at, r, c, glyph_next).size());  // (in the builds the tests run)
       return {n, false};
     }
@@ -486,42 +511,95 @@ class Writer {
     return {w.size(), leaves_set(true, w)};
   }
 
-  // way(at, r, c, glyph_next).size() for `at` out of the line-drawing set,
-  // where every way costs its length: the same choices, in the same order.
-  [[nodiscard]] std::size_t way_length(const At& at, int r, int c, bool glyph_next) const {
-    if (at.row == r && at.col == c) return 0;
-    if (glyph_next && at.wrap_pending && f_.auto_margins && r == at.row + 1 && c == 0) return 0;
-    std::size_t best = 3 + (r != 0 || c != 0 ? digits(r + 1) : 0) + (c != 0 ? 1 + digits(c + 1) : 0);
-    if (at.row >= 0) {
-      std::size_t vertical = 0;
-      if (r > at.row) {
-        const int d = r - at.row;
-        vertical = static_cast<std::size_t>(d <= 3 ? d : csi_size(d));
-      } else if (r < at.row) {
-        vertical = static_cast<std::size_t>(csi_size(at.row - r));
-      }
-      best = std::min(best, vertical + horizontal_length(at, r, c));
+  // A way for `at` out of the line-drawing set, where every way costs its
+  // length: the choices way() makes, in the same order, weighed without
+  // making any of them.  spelled() then makes only the one chosen.
+  struct PlainWay {
+    enum class Across : std::uint8_t { none, from_start, forward, rewritten, back };
+    bool absolute = false;  // CUP; else the rows first, then across
+    Across across = Across::none;
+    std::size_t length = 0;
+  };
+  [[nodiscard]] PlainWay plain_way(const At& at, int r, int c, bool glyph_next) const {
+    using Across = PlainWay::Across;
+    PlainWay w;
+    if (at.row == r && at.col == c) return w;
+    if (glyph_next && at.wrap_pending && f_.auto_margins && r == at.row + 1 && c == 0) return w;
+    w.absolute = true;
+    w.length = 3 + (r != 0 || c != 0 ? digits(r + 1) : 0) + (c != 0 ? 1 + digits(c + 1) : 0);
+    if (at.row < 0) return w;
+    std::size_t vertical = 0;
+    if (r > at.row) {
+      const int d = r - at.row;
+      vertical = static_cast<std::size_t>(d <= 3 ? d : csi_size(d));
+    } else if (r < at.row) {
+      vertical = static_cast<std::size_t>(csi_size(at.row - r));
     }
-    return best;
+    const int from = at.col;
+    Across across = Across::none;
+    std::size_t h = 0;
+    if (from != c || from < 0) {
+      across = Across::from_start;
+      h = 1 + static_cast<std::size_t>(c == 0 ? 0 : csi_size(c));
+      const auto offer = [&](Across a, std::size_t n) {
+        if (n < h) across = a, h = n;
+      };
+      if (from >= 0 && c > from) {
+        offer(Across::forward, static_cast<std::size_t>(csi_size(c - from)));
+        std::size_t n = 0;
+        if (rewritable(at, r, c) &&
+            each_rewritten(*at.pen, r - l_.top, from, c, false, [&](std::string_view b) { n += b.size(); }))
+          offer(Across::rewritten, n);
+      } else if (from >= 0 && c < from) {
+        const int d = from - c;
+        offer(Across::back, static_cast<std::size_t>(d <= 3 ? d : csi_size(d)));
+      }
+    }
+    if (vertical + h < w.length) {
+      w.absolute = false;
+      w.across = across;
+      w.length = vertical + h;
+    }
+    return w;
   }
 
-  // horizontal(at, row, to)'s length, out of the line-drawing set.
-  [[nodiscard]] std::size_t horizontal_length(const At& at, int row, int to) const {
-    const int from = at.col;
-    if (from == to && from >= 0) return 0;
-    std::size_t best = 1 + static_cast<std::size_t>(to == 0 ? 0 : csi_size(to));
-    if (from < 0) return best;
-    if (to > from) {
-      best = std::min(best, static_cast<std::size_t>(csi_size(to - from)));
-      std::size_t n = 0;
-      if (rewritable(at, row, to) &&
-          each_rewritten(*at.pen, row - l_.top, from, to, false, [&](std::string_view b) { n += b.size(); }))
-        best = std::min(best, n);
-    } else if (to < from) {
-      const int d = from - to;
-      best = std::min(best, static_cast<std::size_t>(d <= 3 ? d : csi_size(d)));
+  // The bytes of a way plain_way() chose.
+  [[nodiscard]] std::string spelled(const PlainWay& w, const At& at, int r, int c) const {
+    using Across = PlainWay::Across;
+    std::string s;
+    if (w.length == 0) return s;
+    if (w.absolute) {
+      s = "\x1b[";
+      if (r != 0 || c != 0) append_number(s, r + 1);
+      if (c != 0) {
+        s += ';';
+        append_number(s, c + 1);
+      }
+      s += 'H';
+      return s;
     }
-    return best;
+    if (const int d = r - at.row; d > 0) {
+      s = d <= 3 ? std::string(static_cast<std::size_t>(d), '\n') : csi(d, 'B');
+    } else if (d < 0) {
+      s = csi(-d, 'A');
+    }
+    switch (w.across) {
+      case Across::none: break;
+      case Across::from_start:
+        s += '\r';
+        if (c != 0) s += csi(c, 'C');
+        break;
+      case Across::forward: s += csi(c - at.col, 'C'); break;
+      case Across::rewritten:
+        each_rewritten(*at.pen, r - l_.top, at.col, c, false, [&](std::string_view b) { s += b; });
+        break;
+      case Across::back: {
+        const int d = at.col - c;
+        s += d <= 3 ? std::string(static_cast<std::size_t>(d), '\b') : csi(d, 'D');
+        break;
+      }
+    }
+    return s;
   }
 
   // The bytes that take the cursor from `at` to terminal row r, column c
@@ -685,7 +763,8 @@ class Writer {
   }
 
   Shown& s_;
-  Cells wanted_;  // as visible() shows them, worked out once
+  bool cleared_ = false;  // the update began with a clear
+  Cells wanted_;          // as visible() shows them, worked out once
   const Features& f_;
   const Layout& l_;
   // By cell, as plan() leaves it: bit 0 the state the way out of the set

@@ -79,16 +79,6 @@ bool Terminal::start(std::string& error) {
   setting_.gnu_screen = std::getenv("STY") != nullptr;
   f_ = detect(setting_, entry_, answers_);
 
-  decoder_ = KeyDecoder(setting_.utf8);
-  for (const auto& [name, code] : TERMINFO_KEYS) {
-    const auto it = entry_.strings.find(name);
-    decoder_.add_sequence(it == entry_.strings.end() ? std::string_view() : it->second, code);
-  }
-  if (setting_.linux_console) decoder_.add_linux_console_keys();
-
-  // The erase character is what the Backspace key sends; the other of BS
-  // and DEL is then Ctrl-Backspace.
-  decoder_.set_backspace(restore::saved_modes().c_cc[VERASE]);
   if (!restore::open(error)) return false;
   open_ = true;
   refit();
@@ -110,6 +100,23 @@ bool Terminal::start(std::string& error) {
 }
 
 // ---------------------------------------------------------------- in and out
+
+// Made at the first input, not before: nothing is read before the first
+// frame, which then goes out sooner.
+KeyDecoder& Terminal::decoder() {
+  if (decoder_made_) return decoder_;
+  decoder_made_ = true;
+  decoder_ = KeyDecoder(setting_.utf8);
+  for (const auto& [name, code] : TERMINFO_KEYS) {
+    const auto it = entry_.strings.find(name);
+    decoder_.add_sequence(it == entry_.strings.end() ? std::string_view() : it->second, code);
+  }
+  if (setting_.linux_console) decoder_.add_linux_console_keys();
+  // The erase character is what the Backspace key sends; the other of BS
+  // and DEL is then Ctrl-Backspace.
+  decoder_.set_backspace(restore::saved_modes().c_cc[VERASE]);
+  return decoder_;
+}
 
 void Terminal::enter() {
   termios raw = restore::saved_modes();
@@ -211,11 +218,11 @@ void Terminal::close() {
   // terminal next: wait for it, within a bound, and let the decoder take it.
   if (queried_ && entered_ && have_frame_ && !input_ended_) {
     const Millis until = queried_at_ + ANSWER_WAIT;
-    while (!decoder_.saw_device_attributes() && !input_ended_) {
+    while (!decoder().saw_device_attributes() && !input_ended_) {
       const Millis now = monotonic_now();
       if (now >= until) break;
       wait_input(static_cast<int>((until - now).count()));
-      while (decoder_.next(monotonic_now())) {
+      while (decoder().next(monotonic_now())) {
       }
     }
   }
@@ -273,7 +280,7 @@ void Terminal::wait_input(int timeout_ms) {
     char buf[4096];
     const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
-      decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), monotonic_now());
+      decoder().feed(std::string_view(buf, static_cast<std::size_t>(n)), monotonic_now());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       input_ended_ = true;
     }
@@ -294,7 +301,7 @@ void Terminal::drain_input() {
 }
 
 void Terminal::decode_pending() {
-  while (const auto key = decoder_.next(monotonic_now())) {
+  while (const auto key = decoder().next(monotonic_now())) {
     if (*key == keys::ctrl('C')) {
       stop_ = SIGINT;
       pending_.clear();
@@ -313,11 +320,11 @@ void Terminal::decode_pending() {
 
 void Terminal::take_answers() {
   Answers now;
-  now.device_attributes = decoder_.saw_device_attributes();
-  now.keyboard_flags = decoder_.keyboard_flags();
-  now.sync_mode = decoder_.mode_report(seq::SYNC_MODE);
-  now.cursor_style = decoder_.cursor_style_report();
-  now.repeat_probe_column = decoder_.repeat_probe_column();
+  now.device_attributes = decoder().saw_device_attributes();
+  now.keyboard_flags = decoder().keyboard_flags();
+  now.sync_mode = decoder().mode_report(seq::SYNC_MODE);
+  now.cursor_style = decoder().cursor_style_report();
+  now.repeat_probe_column = decoder().repeat_probe_column();
   if (now == answers_) return;
   answers_ = now;
   f_ = detect(setting_, entry_, answers_);
@@ -383,19 +390,19 @@ std::optional<keys::KeyCode> Terminal::read_key() {
     if (!pending_.empty() && !too_small()) {
       // The decoder judged a modified Esc, Enter or Space by what it held
       // then; a key queued behind it since also counts as waiting.
-      const keys::KeyCode k = keys::as_read(pending_.front(), pending_.size() > 1 || !decoder_.empty());
+      const keys::KeyCode k = keys::as_read(pending_.front(), pending_.size() > 1 || !decoder().empty());
       pending_.pop_front();
       // Off to work on the key: what is held back waits until we wait again.
-      decoder_.busy();
+      decoder().busy();
       return k;
     }
     if (input_ended_) {
       if (stop_ == 0) stop_ = SIGHUP;
       return std::nullopt;
     }
-    decoder_.waiting(monotonic_now());
+    decoder().waiting(monotonic_now());
     int timeout = -1;
-    if (const auto d = decoder_.deadline()) {
+    if (const auto d = decoder().deadline()) {
       timeout = static_cast<int>(std::max<Millis::rep>(0, (*d - monotonic_now()).count()));
     }
     wait_input(timeout);
@@ -411,7 +418,7 @@ bool Terminal::sleep_until(Millis deadline) {
     }
     const Millis now = monotonic_now();
     if (now >= deadline) return true;
-    decoder_.waiting(now);  // a pause reads input as it comes: a lone Esc is decided meanwhile
+    decoder().waiting(now);  // a pause reads input as it comes: a lone Esc is decided meanwhile
     // Bytes typed meanwhile are read with their arrival times and decoded
     // into the queue, but no key is handed out here.
     wait_input(static_cast<int>((deadline - now).count()));

@@ -108,7 +108,9 @@ class Terminal final : public Platform {
   Layout layout_;
   std::string held_;  // bytes for the next write
 
-  KeyDecoder decoder_;
+  KeyDecoder decoder_;  // through decoder(), which makes it
+  bool decoder_made_ = false;
+  KeyDecoder& decoder();
   std::deque<keys::KeyCode> pending_;
   bool input_ended_ = false;
   int stop_ = 0;

@@ -17,7 +17,7 @@ namespace sumwise::platform::terminal {
 
 // The capability names in the order of the compiled format's sections.
 struct TerminfoNames {
-  std::span<const char*const> booleans, numbers, strings;
+  std::span<const std::string_view> booleans, numbers, strings;
   // The string names' indices in name order; empty: not known.
   std::span<const unsigned short> string_order = {};
 };

@@ -18,7 +18,8 @@
 namespace {
 
 bool write_table(std::FILE* out, const char* name, const char* const* names, int count) {
-  std::string s = std::string("constexpr const char* ") + name + "[] = {\n";
+  // As views, so that the reader never measures them.
+  std::string s = std::string("constexpr std::string_view ") + name + "[] = {\n";
   for (int i = 0; i < count; ++i) {
     // The names are letters and digits; anything else would be a broken table.
     for (const char* p = names[i]; *p != '\0'; ++p) {

@@ -57,7 +57,8 @@ std::optional<TerminfoEntry> parsed(const std::string& bytes) {
 // The names written out at build time are the library's, in its order.
 TEST(TerminfoNames, AreTheLibrarysTables) {
   const auto& ours = standard_terminfo_names();
-  const auto same = [](std::span<const char* const> have, const char* const* library, std::size_t count) {
+  const auto same = [](std::span<const std::string_view> have, const char* const* library,
+                       std::size_t count) {
     const std::vector<std::string> a(have.begin(), have.end()), b(library, library + count);
     return a == b;
   };
@@ -93,21 +94,23 @@ TEST_P(SoundEntry, ReadsWhatTheLibraryReads) {
     const auto it = e->strings.find(name);
     return it == e->strings.end() ? std::nullopt : std::optional(std::string(it->second));
   };
-  for (const char* name : standard_terminfo_names().strings)
-    EXPECT_EQ(ours(name), library_string(name)) << name;
+  for (const std::string_view name : standard_terminfo_names().strings)
+    EXPECT_EQ(ours(std::string(name)), library_string(std::string(name))) << name;
   // The extended ones too, by the names we found.
   for (const auto& [name, value] : e->strings) EXPECT_EQ(library_string(std::string(name)), value) << name;
-  for (const char* name : standard_terminfo_names().numbers) {
+  for (const std::string_view view : standard_terminfo_names().numbers) {
+    const std::string name(view);
     // The library puts its idea of the size in; the entry may have none.
-    if ((std::string(name) == "lines" || std::string(name) == "cols") && !e->numbers.count(name)) continue;
-    const int n = tigetnum(name);
+    if ((name == "lines" || name == "cols") && !e->numbers.count(name)) continue;
+    const int n = tigetnum(name.c_str());
     if (n >= 0)
       EXPECT_EQ(e->numbers.count(name) ? e->numbers.at(name) : -1, n) << name;
     else
       EXPECT_EQ(e->numbers.count(name), 0U) << name;
   }
-  for (const char* name : standard_terminfo_names().booleans) {
-    EXPECT_EQ(e->flags.count(name) != 0, tigetflag(name) > 0) << name;
+  for (const std::string_view view : standard_terminfo_names().booleans) {
+    const std::string name(view);
+    EXPECT_EQ(e->flags.count(name) != 0, tigetflag(name.c_str()) > 0) << name;
   }
   del_curterm(cur_term);
   ::close(null);
