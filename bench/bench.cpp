@@ -530,9 +530,9 @@ int run(const std::string& sumwise, const std::string& results) {
   notes.insert(
       notes.begin(),
       {
-          "Key to screen: from writing the key to the pty until the last byte of the program's answer, once "
-          "the "
-          "screen is the one that key leads to and " +
+          "Key to screen: from writing the key to the pty until the last byte of the program's answer is "
+          "read (before the harness's emulator takes it in), once the screen is the one that key leads to "
+          "and " +
               std::to_string(KEY_QUIET.count()) + " ms have passed without output; " + std::to_string(KEYS) +
               " keys per series, the series taking turns of " + std::to_string(TURN) +
               " keys; "
@@ -553,9 +553,8 @@ int run(const std::string& sumwise, const std::string& results) {
           "right "
           "answer to the next problem, burst by burst (the praise, then the new problem).",
           "Start-up: from the fork (the harness's emulator and pseudo-terminal made before it) until the "
-          "last byte "
-          "of the first complete screen (sumwise's title screen, arithmetic's first question, dialog's "
-          "menu); the "
+          "last byte of the first complete screen is read (sumwise's title screen, arithmetic's first "
+          "question, dialog's menu); the "
           "floor is a static program that sets raw mode and writes sumwise's own first-frame bytes in one "
           "write. "
           "Peak memory is each program's own VmHWM, read from /proc while it is held at its exit with "
