@@ -108,6 +108,25 @@ std::string csi(int n, char final) {
   return s;
 }
 
+// The moves, each made one way: to terminal row r, column c (0-based); down
+// (d > 0) or up rows; to a row's start and on to column `to`; back d columns.
+std::string cursor_to(int r, int c) {
+  std::string s = "\x1b[";
+  if (r != 0 || c != 0) append_number(s, r + 1);
+  if (c != 0) {
+    s += ';';
+    append_number(s, c + 1);
+  }
+  s += 'H';
+  return s;
+}
+std::string rows_by(int d) {
+  if (d > 0) return d <= 3 ? std::string(static_cast<std::size_t>(d), '\n') : csi(d, 'B');
+  return d < 0 ? csi(-d, 'A') : std::string();
+}
+std::string from_row_start(int to) { return "\r" + (to == 0 ? std::string() : csi(to, 'C')); }
+std::string back_by(int d) { return d <= 3 ? std::string(static_cast<std::size_t>(d), '\b') : csi(d, 'D'); }
+
 // How many digits n has in decimal (n >= 0).
 std::size_t digits(int n) {
   std::size_t d = 1;
@@ -566,38 +585,17 @@ class Writer {
   // The bytes of a way plain_way() chose.
   [[nodiscard]] std::string spelled(const PlainWay& w, const At& at, int r, int c) const {
     using Across = PlainWay::Across;
-    std::string s;
-    if (w.length == 0) return s;
-    if (w.absolute) {
-      s = "\x1b[";
-      if (r != 0 || c != 0) append_number(s, r + 1);
-      if (c != 0) {
-        s += ';';
-        append_number(s, c + 1);
-      }
-      s += 'H';
-      return s;
-    }
-    if (const int d = r - at.row; d > 0) {
-      s = d <= 3 ? std::string(static_cast<std::size_t>(d), '\n') : csi(d, 'B');
-    } else if (d < 0) {
-      s = csi(-d, 'A');
-    }
+    if (w.length == 0) return {};
+    if (w.absolute) return cursor_to(r, c);
+    std::string s = rows_by(r - at.row);
     switch (w.across) {
       case Across::none: break;
-      case Across::from_start:
-        s += '\r';
-        if (c != 0) s += csi(c, 'C');
-        break;
+      case Across::from_start: s += from_row_start(c); break;
       case Across::forward: s += csi(c - at.col, 'C'); break;
       case Across::rewritten:
         each_rewritten(*at.pen, r - l_.top, at.col, c, false, [&](std::string_view b) { s += b; });
         break;
-      case Across::back: {
-        const int d = at.col - c;
-        s += d <= 3 ? std::string(static_cast<std::size_t>(d), '\b') : csi(d, 'D');
-        break;
-      }
+      case Across::back: s += back_by(at.col - c); break;
     }
     return s;
   }
@@ -609,21 +607,9 @@ class Writer {
   [[nodiscard]] std::string way(const At& at, int r, int c, bool glyph_next) const {
     if (at.row == r && at.col == c) return {};
     if (glyph_next && at.wrap_pending && f_.auto_margins && r == at.row + 1 && c == 0) return {};
-    std::string best = "\x1b[";
-    if (r != 0 || c != 0) append_number(best, r + 1);
-    if (c != 0) {
-      best += ';';
-      append_number(best, c + 1);
-    }
-    best += 'H';
+    std::string best = cursor_to(r, c);
     if (at.row >= 0) {
-      std::string vertical;
-      if (r > at.row) {
-        const int d = r - at.row;
-        vertical = d <= 3 ? std::string(static_cast<std::size_t>(d), '\n') : csi(d, 'B');
-      } else if (r < at.row) {
-        vertical = csi(at.row - r, 'A');
-      }
+      const std::string vertical = rows_by(r - at.row);
       // LF keeps the column (the output is not post-processed), so the
       // cells between may be rewritten on the row arrived at as well.
       const auto h = horizontal(at, r, c);
@@ -701,14 +687,13 @@ class Writer {
     const auto offer = [&](std::string s) {
       if (!best || cost(at, s) < cost(at, *best)) best = std::move(s);
     };
-    offer("\r" + (to == 0 ? std::string() : csi(to, 'C')));
+    offer(from_row_start(to));
     if (from < 0) return best;
     if (to > from) {
       offer(csi(to - from, 'C'));
       if (const auto gap = rewrite(at, row, to)) offer(*gap);
     } else if (to < from) {
-      const int d = from - to;
-      offer(d <= 3 ? std::string(static_cast<std::size_t>(d), '\b') : csi(d, 'D'));
+      offer(back_by(from - to));
     }
     return best;
   }

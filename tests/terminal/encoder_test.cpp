@@ -300,6 +300,11 @@ TEST(Encoder, AFirstFrameClearsInItsCommonestBlanksColourWhereThatHolds) {
   put(digit, 14, 40, "7", 0x1E);
   Cells mostly_yellow = blank(0x1E);
   put(mostly_yellow, 25, 1, std::string(80, ' '), 0x17);
+  // Lines with two forms: the set's is planned for them in a first frame too.
+  Features bce_lines = utf8_line_drawing();
+  bce_lines.erase_display = true;
+  Cells lines = blank();
+  put(lines, 6, 1, std::string(10, '\xC4'), 0x17);
   const std::string plain = "\x1b[m\x1b[H\x1b[2J";
   struct Clear {
     const char* name;
@@ -314,6 +319,8 @@ TEST(Encoder, AFirstFrameClearsInItsCommonestBlanksColourWhereThatHolds) {
       {"TheCommonestOfTwo", bce, layout_for(25, 80), mostly_yellow,
        "\x1b[0;93;44m\x1b[H\x1b[2J\x1b[25H\x1b[37m\x1b[K"},
       {"TwentyFourRows", bce, layout_for(24, 80), blank(), "\x1b[0;37;44m\x1b[H\x1b[2J"},
+      {"LinesThroughTheSet", bce_lines, layout_for(25, 80), lines,
+       "\x1b[0;37;44m\x1b[H\x1b[2J\x1b(B\x1b[6H\x1b(0qqqqqqqqqq"},
       {"ALargerTerminal", bce, layout_for(26, 81), blank(), plain},
       {"NoBce", xterm(), layout_for(25, 80), blank(), plain},
       {"OnlyReversePens", bce_no_colours, layout_for(25, 80), blank(), plain},
