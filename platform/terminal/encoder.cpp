@@ -228,10 +228,14 @@ class Writer {
   void move(int r, int c, bool glyph_next = false) {
     if (there(r, c)) return;
     const At at = here();
-    // Out of the set only the way chosen is made.
-    const std::string m =
-        at.line_drawing ? way(at, r, c, glyph_next) : spelled(plain_way(at, r, c, glyph_next), at, r, c);
-    assert(m == way(at, r, c, glyph_next));  // (in the builds the tests run)
+    std::string m;
+    if (at.line_drawing) {
+      m = way(at, r, c, glyph_next);
+    } else {
+      // Out of the set only the way chosen is made: the one way() would make.
+      m = spelled(plain_way(at, r, c, glyph_next), at, r, c);
+      assert(m == way(at, r, c, glyph_next));  // (in the builds the tests run)
+    }
     if (leaves_set(s_.line_drawing, m)) s_.line_drawing = false;
     out += m;
     s_.row = r;
