@@ -105,9 +105,9 @@ std::optional<int> wait_status(pid_t pid, Millis timeout, bool kill_if_late) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+bool run(const std::vector<std::string>& argv, const std::vector<std::string>& env, Millis timeout) {
   const pid_t pid = spawn(argv, env);
-  return pid > 0 && wait_exit(pid, Millis{10000}) == 0;
+  return pid > 0 && wait_exit(pid, timeout) == 0;
 }
 
 std::optional<::Window> find_window(Display* x, const std::string& name, Millis timeout, Millis poll,

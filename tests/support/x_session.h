@@ -46,8 +46,10 @@ int wait_exit(pid_t pid, Millis timeout);
 // The status as a shell reports it (the exit status, or 128 + the signal);
 // empty when it has not ended in time (it is then killed, unless told not to).
 std::optional<int> wait_status(pid_t pid, Millis timeout, bool kill_if_late = true);
-// Runs a program to its end; true when it exits 0.
-bool run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+// Runs a program to its end, killed if it takes longer than `timeout`; true
+// when it exits 0.
+bool run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+         Millis timeout = Millis{10000});
 
 // The first top-level window with this name (other than `skip`), looking
 // every `poll` for up to `timeout`.

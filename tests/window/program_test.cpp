@@ -564,6 +564,10 @@ TEST_F(OnXvfb, SigtermWhileTheXServerIsStoppedEndsWithinASecond) {
   EXPECT_LT(took, Millis{1000});
 }
 
+// Typing a flood takes xdotool seconds, and more on a loaded machine; the
+// tests need only its end, not its speed.
+constexpr Millis FLOOD_TYPED{60000};
+
 // Keys faster than the drill takes them: at most 15 wait, so Esc gets
 // through soon after, however many came before it.
 class KeyFlood : public OnXvfb, public ::testing::WithParamInterface<const char*> {};
@@ -581,7 +585,7 @@ TEST_P(KeyFlood, InADrillIsCutToWhatMayWaitAndEscStillEndsTheRun) {
       keys.emplace_back(i % 3 == 0 ? "F5" : i % 3 == 1 ? "shift+Tab" : "ctrl+Home");
     }
   }
-  ASSERT_TRUE(run(keys, {"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(run(keys, {"DISPLAY=" + server.display()}, FLOOD_TYPED));
   const auto sent = Clock::now();
   const auto status = leave_by_esc();
   EXPECT_EQ(status, 0);
@@ -621,7 +625,7 @@ TEST_F(OnXvfb, TenThousandDigitsTypedFastIntoADrillEndNothing) {
   enter_drill();
   std::string flood;
   for (int i = 0; i < 1000; ++i) flood += "1234567890";
-  ASSERT_TRUE(run({"xdotool", "type", "--delay", "0", flood}, {"DISPLAY=" + server.display()}));
+  ASSERT_TRUE(run({"xdotool", "type", "--delay", "0", flood}, {"DISPLAY=" + server.display()}, FLOOD_TYPED));
   EXPECT_EQ(wait_status(pid, Millis{500}, false), std::nullopt) << "still running after the flood";
   EXPECT_EQ(leave_by_esc(), 0);
   EXPECT_EQ(read_file(errors), "");
