@@ -87,14 +87,16 @@ bench: bench-deps build
 	$(MAKE) --no-print-directory bench-web
 	$(MAKE) --no-print-directory bench-link
 
-# The packaged sumwise (build/deb) beside the static release build; the
-# table also goes to build/bench/linking.md.
+# The packaged sumwise (build/deb) beside the static release build, and the
+# frame writer linked both ways beside them; the table also goes to
+# build/bench/linking.md.
 bench-link: deb build
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench -j $(JOBS) --target sumwise_link_bench
+	cmake --build --preset bench -j $(JOBS) --target sumwise_link_bench sumwise_frame_writer \
+	  sumwise_frame_writer_shared
 	rm -rf build/bench/deb-root && dpkg-deb -x build/deb/sumwise_*.deb build/bench/deb-root
 	./build/bench/bench/sumwise_link_bench build/release/shell/sumwise build/bench/deb-root/usr/games/sumwise \
-	  build/bench/linking.md
+	  build/bench/bench/sumwise_frame_writer build/bench/bench/sumwise_frame_writer_shared build/bench/linking.md
 
 # The browser edition beside a floor page; the table also goes to
 # build/bench/web.md.

@@ -1,9 +1,11 @@
 // sumwise_link_bench: the start-up of the terminal edition as the Debian
 // package links it (the C library shared) beside the same program linked
-// wholly static, the fastest start it can have.  Both run in turns in the
-// same pseudo-terminal set-up, so the machine's noise falls on both alike.
+// wholly static, the fastest start it can have; and, for what loading the
+// C library costs at the least, the frame writer linked both ways, writing
+// the same first frame.  All four take turns in the same pseudo-terminal
+// set-up, so the machine's noise falls on each alike.
 //
-//   sumwise_link_bench STATIC PACKAGED [RESULTS.md]
+//   sumwise_link_bench STATIC PACKAGED FLOOR FLOOR_SHARED [RESULTS.md]
 #include <csignal>
 #include <iostream>
 #include <stdexcept>
@@ -26,12 +28,18 @@ bool title_up(const PtyHarness& pty) {
   return pty.text(25) == frame && pty.attr(11, 34) == 0x5E;
 }
 
-double start_ms(const std::string& program) {
-  PtyHarness pty(program, PtyHarness::Options{});
+// Milliseconds from the fork to the title screen's last byte; `output`, if
+// given, gets everything the program wrote up to it.
+double start_ms(const std::string& program, const std::vector<std::string>& args,
+                std::string* output = nullptr) {
+  PtyHarness::Options o;
+  o.args = args;
+  PtyHarness pty(program, o);
   const auto t0 = pty.forked_at();
   const Settled s = settle(
       pty, t0, [&] { return title_up(pty); }, 20ms, 10s, true);
   if (!s.ok) throw std::runtime_error(program + ": no title screen\n" + pty.dump());
+  if (output != nullptr) *output = pty.output();
   pty.signal(SIGTERM);
   if (!pty.wait_exit(3s)) pty.signal(SIGKILL);
   return std::chrono::duration<double, std::milli>(s.last_byte - t0).count();
@@ -47,30 +55,51 @@ std::string fixed(double v, int places) {
 
 int main(int argc, char** argv) {
   using namespace sumwise::bench;
-  if (argc < 3 || argc > 4) {
-    std::cerr << "usage: sumwise_link_bench STATIC PACKAGED [RESULTS.md]\n";
+  if (argc < 5 || argc > 6) {
+    std::cerr << "usage: sumwise_link_bench STATIC PACKAGED FLOOR FLOOR_SHARED [RESULTS.md]\n";
     return 2;
   }
   try {
-    std::vector<double> whole, packaged;
-    std::cerr << "start-up: " << STARTS << " runs each of the static and the packaged link\n";
-    for (int i = 0; i < STARTS; ++i) {
-      whole.push_back(start_ms(argv[1]));
-      packaged.push_back(start_ms(argv[2]));
+    // The floors write what the static build writes up to its title screen.
+    std::string frame;
+    start_ms(argv[1], {}, &frame);
+    const std::vector<std::string> none, with_frame{frame};
+    struct Program {
+      const char* path;
+      const std::vector<std::string>& args;
+      std::vector<double> ms;
+    };
+    std::vector<Program> programs = {
+        {argv[1], none, {}}, {argv[2], none, {}}, {argv[3], with_frame, {}}, {argv[4], with_frame, {}}};
+    std::cerr << "start-up: " << STARTS << " runs each of the static and the packaged link, and of the floor "
+              << "linked both ways\n";
+    const std::vector<int> round = balanced_turns(static_cast<int>(programs.size()));
+    while (programs[0].ms.size() < static_cast<std::size_t>(STARTS)) {
+      for (const int k : round) {
+        Program& p = programs[static_cast<std::size_t>(k)];
+        p.ms.push_back(start_ms(p.path, p.args));
+      }
     }
-    const Spread w = spread(whole), p = spread(packaged);
+    const Spread w = spread(programs[0].ms), p = spread(programs[1].ms), fw = spread(programs[2].ms),
+                 fp = spread(programs[3].ms);
     const double ratio = p.median / w.median;
+    const std::size_t runs = programs[0].ms.size();
     std::string table =
         "| Figure | packaged | static build | ratio | goal | verdict |\n|---|---|---|---|---|---|\n";
     const auto with_spread = [](const Spread& x) {
       return fixed(x.median, 2) + " ms (" + fixed(x.p25, 2) + "–" + fixed(x.p75, 2) + ")";
     };
-    table += "| Start-up to the title screen, median of " + std::to_string(STARTS) + " (p25–p75) | " +
+    table += "| Start-up to the title screen, median of " + std::to_string(runs) + " (p25–p75) | " +
              with_spread(p) + " | " + with_spread(w) + " | " + fixed(ratio, 2) + " | ≤ 1.2 | " +
              (ratio <= 1.2 ? "met" : "missed") + " |\n";
     table += "| Start-up to the title screen, p90 | " + fixed(p.p90, 2) + " ms | " + fixed(w.p90, 2) +
              " ms | " + fixed(p.p90 / w.p90, 2) + " | (for comparison) | — |\n";
-    publish(table, argc == 4 ? argv[3] : "");
+    table += "| The floor (the frame writer, the same frame), linked each way | " + with_spread(fp) + " | " +
+             with_spread(fw) + " | " + fixed(fp.median / fw.median, 2) + " | (for comparison) | — |\n";
+    table += "| What the shared C library adds to the start-up | " + fixed(p.median - w.median, 2) +
+             " ms (sumwise) | " + fixed(fp.median - fw.median, 2) + " ms (the floor) | " +
+             fixed((p.median - w.median) / (fp.median - fw.median), 2) + " | (for comparison) | — |\n";
+    publish(table, argc == 6 ? argv[5] : "");
   } catch (const std::exception& e) {
     std::cerr << "sumwise_link_bench: " << e.what() << "\n";
     return 1;
