@@ -219,7 +219,10 @@ int open_entry(const std::string& dir, const std::string& term, std::string& pat
 }  // namespace
 
 const TerminfoNames& standard_terminfo_names() {
-  static const TerminfoNames names{BOOLEAN_NAMES, NUMBER_NAMES, STRING_NAMES, STRING_NAME_ORDER};
+  static const TerminfoNames names{{BOOLEAN_NAME_CHARS, BOOLEAN_NAME_STARTS},
+                                   {NUMBER_NAME_CHARS, NUMBER_NAME_STARTS},
+                                   {STRING_NAME_CHARS, STRING_NAME_STARTS},
+                                   STRING_NAME_ORDER};
   return names;
 }
 

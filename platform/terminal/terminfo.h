@@ -5,6 +5,7 @@
 // count and offset is checked against the bytes before it is used.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,9 +16,44 @@
 
 namespace sumwise::platform::terminal {
 
+// Names as one block of characters and where each begins, the last start
+// being the block's end.  A table of views would hold a pointer a name, and
+// a position-independent program relocates each of those, and so copies the
+// pages they are on, every time it starts.
+class NameTable {
+ public:
+  constexpr NameTable(std::string_view chars, std::span<const std::uint16_t> starts)
+      : chars_(chars), starts_(starts) {}
+  [[nodiscard]] constexpr std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
+  [[nodiscard]] constexpr std::string_view operator[](std::size_t i) const {
+    return chars_.substr(starts_[i], starts_[i + 1] - starts_[i]);
+  }
+  // For walking the names in order.
+  class Names {
+   public:
+    constexpr Names(const NameTable& t, std::size_t i) : t_(&t), i_(i) {}
+    constexpr std::string_view operator*() const { return (*t_)[i_]; }
+    constexpr Names& operator++() {
+      ++i_;
+      return *this;
+    }
+    constexpr bool operator==(const Names&) const = default;
+
+   private:
+    const NameTable* t_;
+    std::size_t i_;
+  };
+  [[nodiscard]] constexpr Names begin() const { return {*this, 0}; }
+  [[nodiscard]] constexpr Names end() const { return {*this, size()}; }
+
+ private:
+  std::string_view chars_;
+  std::span<const std::uint16_t> starts_;
+};
+
 // The capability names in the order of the compiled format's sections.
 struct TerminfoNames {
-  std::span<const std::string_view> booleans, numbers, strings;
+  NameTable booleans, numbers, strings;
   // The string names' indices in name order; empty: not known.
   std::span<const unsigned short> string_order = {};
 };

@@ -17,18 +17,26 @@
 
 namespace {
 
+// Each table as its names run together and where each begins: the reader
+// never measures a name, and a position-independent program has no pointer
+// in the table to relocate.
 bool write_table(std::FILE* out, const char* name, const char* const* names, int count) {
-  // As views, so that the reader never measures them.
-  std::string s = std::string("constexpr std::string_view ") + name + "[] = {\n";
+  std::string chars = std::string("constexpr std::string_view ") + name + "_CHARS =\n";
+  std::string starts = std::string("constexpr std::uint16_t ") + name + "_STARTS[] = {\n    0,\n";
+  std::size_t at = 0;
   for (int i = 0; i < count; ++i) {
     // The names are letters and digits; anything else would be a broken table.
     for (const char* p = names[i]; *p != '\0'; ++p) {
       if (*p == '"' || *p == '\\' || static_cast<unsigned char>(*p) < 0x20) return false;
     }
-    s += std::string("    \"") + names[i] + "\",\n";
+    chars += std::string("    \"") + names[i] + "\"\n";
+    at += std::string_view(names[i]).size();
+    if (at > 0xFFFF) return false;
+    starts += "    " + std::to_string(at) + ",\n";
   }
-  s += "};\n";
-  return std::fputs(s.c_str(), out) >= 0;
+  chars += count == 0 ? "    \"\";\n" : "    ;\n";
+  starts += "};\n";
+  return std::fputs(chars.c_str(), out) >= 0 && std::fputs(starts.c_str(), out) >= 0;
 }
 
 // The string names' indices in name order: the reader puts an entry's
@@ -58,9 +66,9 @@ int main(int argc, char** argv) {
   }
   const bool ok =
       std::fputs("// Made by sumwise_terminfo_names_gen from the library's tables.\n", out) >= 0 &&
-      write_table(out, "BOOLEAN_NAMES", boolnames, BOOLCOUNT) &&
-      write_table(out, "NUMBER_NAMES", numnames, NUMCOUNT) &&
-      write_table(out, "STRING_NAMES", strnames, STRCOUNT) &&
+      write_table(out, "BOOLEAN_NAME", boolnames, BOOLCOUNT) &&
+      write_table(out, "NUMBER_NAME", numnames, NUMCOUNT) &&
+      write_table(out, "STRING_NAME", strnames, STRCOUNT) &&
       write_order(out, "STRING_NAME_ORDER", strnames, STRCOUNT);
   if (std::fclose(out) != 0 || !ok) {
     std::fprintf(stderr, "sumwise_terminfo_names_gen: cannot write %s\n", argv[1]);

@@ -29,6 +29,7 @@
 namespace sumwise::test {
 namespace {
 
+using platform::terminal::NameTable;
 using platform::terminal::parse_terminfo;
 using platform::terminal::standard_terminfo_names;
 using platform::terminal::TerminfoEntry;
@@ -57,10 +58,10 @@ std::optional<TerminfoEntry> parsed(const std::string& bytes) {
 // The names written out at build time are the library's, in its order.
 TEST(TerminfoNames, AreTheLibrarysTables) {
   const auto& ours = standard_terminfo_names();
-  const auto same = [](std::span<const std::string_view> have, const char* const* library,
-                       std::size_t count) {
-    const std::vector<std::string> a(have.begin(), have.end()), b(library, library + count);
-    return a == b;
+  const auto same = [](const NameTable& have, const char* const* library, std::size_t count) {
+    std::vector<std::string> a;
+    for (const std::string_view name : have) a.emplace_back(name);
+    return a == std::vector<std::string>(library, library + count);
   };
   EXPECT_TRUE(same(ours.booleans, boolnames, BOOLCOUNT));
   EXPECT_TRUE(same(ours.numbers, numnames, NUMCOUNT));
@@ -68,7 +69,8 @@ TEST(TerminfoNames, AreTheLibrarysTables) {
   // And the string names' order, which the reader relies on.
   std::vector<std::string> in_order;
   for (const unsigned short i : ours.string_order) in_order.emplace_back(ours.strings[i]);
-  std::vector<std::string> sorted(ours.strings.begin(), ours.strings.end());
+  std::vector<std::string> sorted;
+  for (const std::string_view name : ours.strings) sorted.emplace_back(name);
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(in_order, sorted);
 }
