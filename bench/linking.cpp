@@ -96,9 +96,11 @@ int main(int argc, char** argv) {
              " ms | " + fixed(p.p90 / w.p90, 2) + " | (for comparison) | — |\n";
     table += "| The floor (the frame writer, the same frame), linked each way | " + with_spread(fp) + " | " +
              with_spread(fw) + " | " + fixed(fp.median / fw.median, 2) + " | (for comparison) | — |\n";
-    table += "| What the shared C library adds to the start-up | " + fixed(p.median - w.median, 2) +
-             " ms (sumwise) | " + fixed(fp.median - fw.median, 2) + " ms (the floor) | " +
-             fixed((p.median - w.median) / (fp.median - fw.median), 2) + " | (for comparison) | — |\n";
+    // In a noisy run the floor's two ways may read alike: no ratio then.
+    const double added = p.median - w.median, floor_added = fp.median - fw.median;
+    table += "| What the shared C library adds to the start-up | " + fixed(added, 2) + " ms (sumwise) | " +
+             fixed(floor_added, 2) + " ms (the floor) | " +
+             (floor_added > 0 ? fixed(added / floor_added, 2) : "—") + " | (for comparison) | — |\n";
     publish(table, argc == 6 ? argv[5] : "");
   } catch (const std::exception& e) {
     std::cerr << "sumwise_link_bench: " << e.what() << "\n";

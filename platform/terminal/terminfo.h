@@ -17,9 +17,9 @@
 namespace sumwise::platform::terminal {
 
 // Names as one block of characters and where each begins, the last start
-// being the block's end.  A table of views would hold a pointer a name, and
-// a position-independent program relocates each of those, and so copies the
-// pages they are on, every time it starts.
+// being the block's end.  A table of views would hold a pointer for each
+// name, and a position-independent program relocates each of those, and so
+// copies the pages they are on, every time it starts.
 class NameTable {
  public:
   constexpr NameTable(std::string_view chars, std::span<const std::uint16_t> starts)
