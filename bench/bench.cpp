@@ -43,7 +43,7 @@ const std::string DOWN = "\x1bOB", UP = "\x1bOA", BACKSPACE = "\x7f";
 constexpr auto KEY_QUIET = 10ms;
 constexpr int KEYS = 1000;    // per latency series
 constexpr int TURN = 100;     // keys per series before the next series' turn
-constexpr int STARTS = 100;   // start-ups per program at least (at 40 their medians moved by 5 %)
+constexpr int STARTS = 300;   // start-ups per program at least: a ratio then known to about ±2.5 %
 constexpr int PROBLEMS = 20;  // in the CPU session
 
 [[noreturn]] void fail(const std::string& what, const PtyHarness* pty = nullptr) {
@@ -221,7 +221,8 @@ std::string fixed(double v, int places) {
   return buf;
 }
 
-std::string verdict(bool ok) { return ok ? "yes" : "**no**"; }
+// For figures without noise: bytes, memory.
+std::string verdict(bool ok) { return verdict_text(ok ? Verdict::met : Verdict::missed); }
 
 // "1.23 ms (1.10–1.40)": the median and its p25–p75 spread.
 std::string with_spread(const Spread& s, int places, const std::string& unit, double scale = 1) {
@@ -325,12 +326,13 @@ int run(const std::string& sumwise, const std::string& results) {
   for (int done = 0; done < KEYS; done += TURN)
     for (KeySeries* s : {&menu, &drill, &peer}) s->run(TURN);
   const Spread m = spread(menu.latency_ms), d = spread(drill.latency_ms), p = spread(peer.latency_ms);
-  const auto latency_row = [&](const std::string& what, const Spread& ours) {
-    rows.push_back({"Key to screen, " + what, ms(ours), ms(p) + " (dialog menu)",
-                    fixed(ours.median / p.median, 2), "≤ dialog", verdict(ours.median <= p.median)});
+  const auto latency_row = [&](const std::string& what, const KeySeries& s, const Spread& ours) {
+    const Ratio r = ratio_of_medians(s.latency_ms, peer.latency_ms);
+    rows.push_back({"Key to screen, " + what, ms(ours), ms(p) + " (dialog menu)", ratio_text(r), "≤ dialog",
+                    verdict_text(judge(r, 1.0))});
   };
-  latency_row("title menu Down/Up", m);
-  latency_row("drill digits/Backspace", d);
+  latency_row("title menu Down/Up", menu, m);
+  latency_row("drill digits/Backspace", drill, d);
   {
     std::string load_now = "unknown";
     if (std::ifstream f("/proc/loadavg"); f) f >> load_now;
@@ -399,13 +401,16 @@ int run(const std::string& sumwise, const std::string& results) {
   const Spread su = spread(s_ours.ms), sa = spread(s_arith.ms), sf = spread(s_floor.ms),
                sd = spread(s_dialog.ms);
   const std::string runs = ", " + std::to_string(s_ours.ms.size()) + " runs";
+  const Ratio to_arith = ratio_of_medians(s_ours.ms, s_arith.ms),
+              to_floor = ratio_of_medians(s_ours.ms, s_floor.ms),
+              to_dialog = ratio_of_medians(s_ours.ms, s_dialog.ms);
   rows.push_back({"Start-up to the first full screen" + runs, ms(su), ms(sa) + " (arithmetic)",
-                  fixed(su.median / sa.median, 2), "≤ 1.0 × arithmetic", verdict(su.median <= sa.median)});
+                  ratio_text(to_arith), "≤ 1.0 × arithmetic", verdict_text(judge(to_arith, 1.0))});
   rows.push_back({"Start-up to the first full screen" + runs, ms(su),
-                  ms(sf) + " (floor: a static program writing the same bytes)",
-                  fixed(su.median / sf.median, 2), "≤ 1.2 × floor", verdict(su.median <= 1.2 * sf.median)});
+                  ms(sf) + " (floor: a static program writing the same bytes)", ratio_text(to_floor),
+                  "≤ 1.2 × floor", verdict_text(judge(to_floor, 1.2))});
   rows.push_back({"Start-up to the first full screen" + runs, ms(su), ms(sd) + " (dialog)",
-                  fixed(su.median / sd.median, 2), "< dialog", verdict(su.median < sd.median)});
+                  ratio_text(to_dialog), "< dialog", verdict_text(judge(to_dialog, 1.0, true))});
   const Spread ru = spread(s_ours.kib), ra = spread(s_arith.kib), rf = spread(s_floor.kib),
                rd = spread(s_dialog.kib);
   rows.push_back({"Peak memory (own VmHWM at exit) after start-up", mib(ru), mib(ra) + " (arithmetic)",
@@ -525,7 +530,7 @@ int run(const std::string& sumwise, const std::string& results) {
   out << "Terminal edition, " << date << " ("
       << fixed(std::chrono::duration<double>(Clock::now() - t_begin).count(), 0)
       << " s), in an 80 × 25 pseudo-terminal read by libvterm, TERM=xterm-256color, UTF-8; load average "
-      << load << " before it began. Times are medians with their p25–p75 spread.\n\n"
+      << load << " before it began. Times are medians with their p25–p75 spread. " << RATIO_NOTE << "\n\n"
       << table(rows) << "\n";
   notes.insert(
       notes.begin(),

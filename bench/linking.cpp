@@ -17,7 +17,7 @@
 namespace sumwise::bench {
 namespace {
 
-constexpr int STARTS = 100;  // per build, taking turns
+constexpr int STARTS = 300;  // per build, taking turns
 
 // The title screen is up once its last row (the frame) and the name's
 // colour are on the screen.
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
     const Spread w = spread(programs[0].ms), p = spread(programs[1].ms), fw = spread(programs[2].ms),
                  fp = spread(programs[3].ms);
-    const double ratio = p.median / w.median;
+    const Ratio ratio = ratio_of_medians(programs[1].ms, programs[0].ms);
     const std::size_t runs = programs[0].ms.size();
     std::string table =
         "| Figure | packaged | static build | ratio | goal | verdict |\n|---|---|---|---|---|---|\n";
@@ -90,12 +90,13 @@ int main(int argc, char** argv) {
       return fixed(x.median, 2) + " ms (" + fixed(x.p25, 2) + "–" + fixed(x.p75, 2) + ")";
     };
     table += "| Start-up to the title screen, median of " + std::to_string(runs) + " (p25–p75) | " +
-             with_spread(p) + " | " + with_spread(w) + " | " + fixed(ratio, 2) + " | ≤ 1.2 | " +
-             (ratio <= 1.2 ? "met" : "missed") + " |\n";
+             with_spread(p) + " | " + with_spread(w) + " | " + ratio_text(ratio) + " | ≤ 1.2 | " +
+             verdict_text(judge(ratio, 1.2)) + " |\n";
     table += "| Start-up to the title screen, p90 | " + fixed(p.p90, 2) + " ms | " + fixed(w.p90, 2) +
              " ms | " + fixed(p.p90 / w.p90, 2) + " | (for comparison) | — |\n";
     table += "| The floor (the frame writer, the same frame), linked each way | " + with_spread(fp) + " | " +
-             with_spread(fw) + " | " + fixed(fp.median / fw.median, 2) + " | (for comparison) | — |\n";
+             with_spread(fw) + " | " + ratio_text(ratio_of_medians(programs[3].ms, programs[2].ms)) +
+             " | (for comparison) | — |\n";
     // In a noisy run the floor's two ways may read alike: no ratio then.
     const double added = p.median - w.median, floor_added = fp.median - fw.median;
     table += "| What the shared C library adds to the start-up | " + fixed(added, 2) + " ms (sumwise) | " +

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
+#include <stdexcept>
 
 namespace sumwise::bench {
 
@@ -91,6 +94,65 @@ Spread spread(std::vector<double> sample) {
   s.p90 = at(0.90);
   s.p99 = at(0.99);
   return s;
+}
+
+namespace {
+
+double median_of(std::vector<double>& v) {
+  const std::size_t n = v.size(), mid = n / 2;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
+  const double upper = v[mid];
+  if (n % 2 == 1) return upper;
+  return (*std::max_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid)) + upper) / 2;
+}
+
+}  // namespace
+
+Ratio ratio_of_medians(const std::vector<double>& ours, const std::vector<double>& theirs) {
+  if (ours.empty() || ours.size() != theirs.size())
+    throw std::invalid_argument("ratio_of_medians: two samples of the same runs are needed");
+  Ratio r;
+  r.value = spread(ours).median / spread(theirs).median;
+  constexpr int RESAMPLINGS = 2000;
+  const std::size_t n = ours.size();
+  std::mt19937 pick(20261221);
+  std::uniform_int_distribution<std::size_t> run(0, n - 1);
+  std::vector<double> a(n), b(n), ratios;
+  ratios.reserve(RESAMPLINGS);
+  for (int k = 0; k < RESAMPLINGS; ++k) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = run(pick);
+      a[i] = ours[j];
+      b[i] = theirs[j];
+    }
+    ratios.push_back(median_of(a) / median_of(b));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  r.low = ratios[RESAMPLINGS / 40];
+  r.high = ratios[RESAMPLINGS - 1 - RESAMPLINGS / 40];
+  return r;
+}
+
+Verdict judge(const Ratio& r, double limit, bool strict) {
+  const auto within = [&](double x) { return strict ? x < limit : x <= limit; };
+  if (within(r.high)) return Verdict::met;
+  if (!within(r.low)) return Verdict::missed;
+  return Verdict::too_close;
+}
+
+std::string verdict_text(Verdict v) {
+  switch (v) {
+    case Verdict::met: return "yes";
+    case Verdict::missed: return "**no**";
+    case Verdict::too_close: return "too close to tell";
+  }
+  return "";
+}
+
+std::string ratio_text(const Ratio& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f (%.2f–%.2f)", r.value, r.low, r.high);
+  return buf;
 }
 
 std::vector<int> balanced_turns(int programs) {

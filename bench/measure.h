@@ -55,6 +55,31 @@ struct Spread {
 };
 Spread spread(std::vector<double> sample);
 
+// The ratio of two medians, ours over theirs, and how far it may be from
+// the truth: the middle 95 % of the same ratio over resamplings of the
+// runs.  The samples are taken in turns, so run i of each is from the same
+// moment, and a run is resampled as a pair: what the machine did then falls
+// on both sides.  The resampling is seeded, so one set of runs always gives
+// the same interval.
+struct Ratio {
+  double value = 0, low = 0, high = 0;
+};
+Ratio ratio_of_medians(const std::vector<double>& ours, const std::vector<double>& theirs);
+
+// A goal of "ratio at most `limit`" (or below it, `strict`) against a
+// measured ratio: met where all of its interval is within the goal, missed
+// where none of it is, and otherwise too close to tell from this run.
+enum class Verdict { met, missed, too_close };
+Verdict judge(const Ratio& r, double limit, bool strict = false);
+// "yes", "**no**", "too close to tell".
+std::string verdict_text(Verdict v);
+// "1.02 (0.99–1.05)".
+std::string ratio_text(const Ratio& r);
+// What a table says of its ratios and verdicts.
+inline constexpr const char* RATIO_NOTE =
+    "A ratio of times is given with the middle 95 % of the same ratio over resampled runs: a goal is met "
+    "where all of that range is within it, missed where none of it is, and too close to tell otherwise.";
+
 // One round of turns for `programs` programs in which each comes after
 // every other equally often.  In one fixed order a program always follows
 // the same one, and whatever that one leaves behind (cold caches after a

@@ -14,13 +14,14 @@ import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 
 import { launch } from '../tests/web/browser.mjs';
+import { RATIO_NOTE, judge, ratioOfMedians, ratioText } from './ratio.mjs';
 
 const [pagePath, terminalPath, terminalResults, outPath] = process.argv.slice(2);
 if (!outPath) {
   console.error('usage: node bench/web.mjs PAGE TERMINAL_BINARY TERMINAL_RESULTS.md OUT.md');
   process.exit(2);
 }
-const STARTS = 40;
+const STARTS = 100;
 const KEYS = 300;
 
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
@@ -106,9 +107,18 @@ async function openToPaint(address) {
 }
 const starts = [];
 const floorStarts = [];
+// Each goes first in every other pair, so that neither always comes after
+// the other.
 for (let i = 0; i < STARTS; i++) {
-  starts.push(await openToPaint(url));
-  floorStarts.push(await openToPaint(pathToFileURL(floorPage).href));
+  const ours = () => openToPaint(url).then((t) => starts.push(t));
+  const floor = () => openToPaint(pathToFileURL(floorPage).href).then((t) => floorStarts.push(t));
+  if (i % 2 === 0) {
+    await ours();
+    await floor();
+  } else {
+    await floor();
+    await ours();
+  }
 }
 
 // Key to painted frame: from the keydown's time stamp to the paint of the
@@ -129,7 +139,6 @@ await browser.close();
 rmSync(tmp, { recursive: true });
 
 const startMedian = quantile(starts, 0.5);
-const floorMedian = quantile(floorStarts, 0.5);
 const keyMedian = quantile(latencies, 0.5);
 const terminal = (prefix) => {
   const f = terminalFigure(prefix);
@@ -138,7 +147,7 @@ const terminal = (prefix) => {
 const termStart = terminal('Start-up to the first full screen');
 const termKey = terminal('Key to screen, title menu Down/Up');
 const ratio = (a, b) => (Number.isFinite(b) && b > 0 ? (a / b).toFixed(2) : '—');
-const verdict = (ok) => (ok ? 'yes' : '**no**');
+const toFloor = ratioOfMedians(starts, floorStarts);
 const noFigure = '(terminal edition: no figure; run make bench)';
 
 const rows = [
@@ -147,8 +156,8 @@ const rows = [
   ['Size, gzipped', kib(pageGz), `${kib(binaryGz)} (terminal edition, stripped)`, ratio(pageGz, binaryGz),
     '(for comparison)', '—'],
   [`Opening to the first painted frame, ${STARTS} runs`, spread(starts),
-    `${spread(floorStarts)} (floor: a page that paints an opaque frame at once)`, ratio(startMedian, floorMedian),
-    '≤ 1.3 × floor', verdict(startMedian <= 1.3 * floorMedian)],
+    `${spread(floorStarts)} (floor: a page that paints an opaque frame at once)`, ratioText(toFloor),
+    '≤ 1.3 × floor', judge(toFloor, 1.3)],
   [`Opening to the first painted frame, ${STARTS} runs`, spread(starts), termStart ?? noFigure,
     ratio(startMedian, number(termStart)), '(for comparison)', '—'],
   [`Key to painted frame, title menu Down/Up, ${KEYS} keys`, spread(latencies, 2), termKey ?? noFigure,
@@ -156,7 +165,7 @@ const rows = [
 ];
 const date = new Date().toISOString().slice(0, 16).replace('T', ' ');
 const table = `Browser edition, ${date} UTC, headless Chromium ${await browserVersion}; times are medians with their ` +
-  'p25–p75 spread.\n\n' +
+  `p25–p75 spread. ${RATIO_NOTE}\n\n` +
   '| Figure | browser page | beside it | ratio | goal | met? |\n|---|---|---|---|---|---|\n' +
   rows.map((r) => `| ${r.join(' | ')} |`).join('\n') + '\n\n' +
   '- A frame counts as painted at the first task after the animation frame that holds its canvas write ' +

@@ -180,8 +180,20 @@ int run(const std::string& window_program, const std::string& floor_program, con
   std::vector<double> w_ms, w_kib, f_ms, f_kib;
   int w_lost = 0, f_lost = 0;  // runs that had ended before SIGTERM came, or would not end
   for (int i = 0; i < STARTS; ++i) {
-    const Start w = start(x, window_program, platform::window::Window::TITLE, window_shows_title);
-    const Start f = start(x, floor_program, "SUMWISE floor", floor_shown);
+    // Each goes first in every other pair, so that neither always comes
+    // after the other.
+    Start w, f;
+    const auto ours = [&] {
+      w = start(x, window_program, platform::window::Window::TITLE, window_shows_title);
+    };
+    const auto floor = [&] { f = start(x, floor_program, "SUMWISE floor", floor_shown); };
+    if (i % 2 == 0) {
+      ours();
+      floor();
+    } else {
+      floor();
+      ours();
+    }
     w_ms.push_back(w.ms), f_ms.push_back(f.ms);
     for (const auto& [start, kib, lost] : {std::tie(w, w_kib, w_lost), std::tie(f, f_kib, f_lost)}) {
       if (start.kib >= 0)
@@ -233,15 +245,16 @@ int run(const std::string& window_program, const std::string& floor_program, con
     std::string figure, ours, floor, ratio, goal, met;
   };
   const auto ratio = [](double ours, double floor) { return floor > 0 ? fixed(ours / floor, 2) : "—"; };
-  const auto verdict = [](bool ok) { return std::string(ok ? "yes" : "**no**"); };
+  const auto verdict = [](bool ok) { return verdict_text(ok ? Verdict::met : Verdict::missed); };
   const Spread ws = spread(w_ms), fs = spread(f_ms), wk = spread(w_kib), fk = spread(f_kib);
+  const Ratio to_floor = ratio_of_medians(w_ms, f_ms);
   const double blink_floor = 1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count());
   const auto per_s = [](double v) { return fixed(v, 2) + " /s"; };
   const auto cpu = [](double v) { return fixed(v, 3) + " ms/s"; };
   std::vector<Row> rows{
       {"Start-up to the first frame, " + std::to_string(STARTS) + " runs", with_spread(ws, 1, " ms"),
-       with_spread(fs, 1, " ms") + " (SDL floor)", ratio(ws.median, fs.median), "≤ 1.1 × floor",
-       verdict(ws.median <= 1.1 * fs.median)},
+       with_spread(fs, 1, " ms") + " (SDL floor)", ratio_text(to_floor), "≤ 1.1 × floor",
+       verdict_text(judge(to_floor, 1.1))},
       {"Peak memory (own VmHWM at exit) after start-up", with_spread(wk, 1, " MiB", 1024),
        with_spread(fk, 1, " MiB", 1024) + " (SDL floor)", ratio(wk.median, fk.median), "(for comparison)",
        "—"},
@@ -270,7 +283,8 @@ int run(const std::string& window_program, const std::string& floor_program, con
   std::ostringstream out;
   out << "Window edition, " << date
       << ", on an Xvfb at 1280 × 800 (scale 2), SDL's default audio driver; load "
-      << "average " << load << " before it began. Times are medians with their p25–p75 spread.\n\n";
+      << "average " << load << " before it began. Times are medians with their p25–p75 spread. " << RATIO_NOTE
+      << "\n\n";
   out << "| Figure | sumwise-window | beside it | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
   for (const Row& r : rows)
     out << "| " << r.figure << " | " << r.ours << " | " << r.floor << " | " << r.ratio << " | " << r.goal

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -155,6 +157,79 @@ TEST(BalancedTurns, EachProgramComesAfterEveryOtherOnceARound) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------- ratios and verdicts
+
+// Runs as the bench takes them: run i of both programs at one moment, the
+// machine's load then (`load`, a factor) on both.
+struct Runs {
+  std::vector<double> ours, theirs;
+};
+Runs runs_of(std::size_t n, double ratio, double load_spread, double own_noise, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> load(1.0, 1.0 + load_spread),
+      noise(1.0 - own_noise, 1.0 + own_noise);
+  Runs r;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double l = load(rng);
+    r.theirs.push_back(2.0 * l * noise(rng));
+    r.ours.push_back(2.0 * ratio * l * noise(rng));
+  }
+  return r;
+}
+
+TEST(RatioOfMedians, TheIntervalHoldsTheTrueRatioAndNarrowsWithMoreRuns) {
+  const Runs few = runs_of(40, 1.1, 0.5, 0.1, 1), many = runs_of(400, 1.1, 0.5, 0.1, 2);
+  const Ratio f = ratio_of_medians(few.ours, few.theirs), m = ratio_of_medians(many.ours, many.theirs);
+  for (const Ratio& r : {f, m}) {
+    EXPECT_LE(r.low, r.value);
+    EXPECT_GE(r.high, r.value);
+    EXPECT_LT(r.low, 1.1);
+    EXPECT_GT(r.high, 1.1);
+  }
+  EXPECT_LT(m.high - m.low, 0.6 * (f.high - f.low));
+  // The same runs, the same interval.
+  const Ratio again = ratio_of_medians(many.ours, many.theirs);
+  EXPECT_EQ(again.low, m.low);
+  EXPECT_EQ(again.high, m.high);
+}
+
+TEST(RatioOfMedians, ResamplesRunsInPairsSoTheMachinesLoadFallsOnBoth) {
+  // The load moves each run by up to 3x; each program's own noise is 1 %.
+  // Taken apart, the load alone would make the interval wide.
+  const Runs r = runs_of(200, 1.05, 2.0, 0.01, 3);
+  const Ratio x = ratio_of_medians(r.ours, r.theirs);
+  EXPECT_GT(x.low, 1.02);
+  EXPECT_LT(x.high, 1.08);
+}
+
+TEST(RatioOfMedians, WantsTheSameRunsOfEach) {
+  EXPECT_THROW(ratio_of_medians({1, 2, 3}, {1, 2}), std::invalid_argument);
+  EXPECT_THROW(ratio_of_medians({}, {}), std::invalid_argument);
+}
+
+TEST(Judge, MetMissedOrTooCloseByTheWholeInterval) {
+  struct Case {
+    Ratio r;
+    double limit;
+    bool strict;
+    Verdict want;
+  };
+  const Case cases[] = {
+      {{0.95, 0.93, 0.97}, 1.0, false, Verdict::met},
+      {{1.04, 1.02, 1.06}, 1.0, false, Verdict::missed},
+      {{0.99, 0.97, 1.02}, 1.0, false, Verdict::too_close},
+      {{1.01, 0.98, 1.03}, 1.0, false, Verdict::too_close},
+      {{1.10, 1.05, 1.20}, 1.2, false, Verdict::met},  // at the limit is within "at most"
+      {{1.10, 1.05, 1.20}, 1.2, true, Verdict::too_close},
+      {{1.25, 1.20, 1.30}, 1.2, true, Verdict::missed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ratio_text(c.r) + " against " + std::to_string(c.limit) + (c.strict ? " strictly" : ""));
+    EXPECT_EQ(judge(c.r, c.limit, c.strict), c.want);
+  }
+  EXPECT_EQ(ratio_text({1.0234, 0.9876, 1.0555}), "1.02 (0.99–1.06)");
 }
 
 // ---------------------------------------------------------------- reference encoding
