@@ -75,7 +75,7 @@ fuzz: test-deps
 	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 # Measures the three editions beside their peers and floors; prints the tables
-# and keeps them in build/bench/{terminal,window,web}.md (`make bench-readme`
+# and keeps them in build/bench/{terminal,window,web,linking}.md (`make bench-readme`
 # puts them in the README).  Not part of `make test`: timings are no verdict.
 bench: bench-deps build
 	cmake --preset bench >/dev/null

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     const Ratio ratio = ratio_of_medians(programs[1].ms, programs[0].ms);
     const std::size_t runs = programs[0].ms.size();
     std::string table =
-        "| Figure | packaged | static build | ratio | goal | verdict |\n|---|---|---|---|---|---|\n";
+        "| Figure | packaged | static build | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
     const auto with_spread = [](const Spread& x) {
       return fixed(x.median, 2) + " ms (" + fixed(x.p25, 2) + "–" + fixed(x.p75, 2) + ")";
     };
