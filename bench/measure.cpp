@@ -112,7 +112,7 @@ Ratio ratio_of_medians(const std::vector<double>& ours, const std::vector<double
   if (ours.empty() || ours.size() != theirs.size())
     throw std::invalid_argument("ratio_of_medians: two samples of the same runs are needed");
   Ratio r;
-  r.value = spread(ours).median / spread(theirs).median;
+  r.value = spread(ours).median / spread(theirs).median;  // of the medians the tables show
   constexpr int RESAMPLINGS = 2000;
   const std::size_t n = ours.size();
   std::mt19937 pick(20261221);

@@ -16,6 +16,8 @@ function generator(seed) {
   };
 }
 
+// The middle value, or the mean of the two in the middle, as the native
+// benches take it.
 export function median(values) {
   const s = [...values].sort((a, b) => a - b);
   const mid = Math.floor(s.length / 2);

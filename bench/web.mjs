@@ -14,7 +14,7 @@ import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 
 import { launch } from '../tests/web/browser.mjs';
-import { RATIO_NOTE, judge, ratioOfMedians, ratioText } from './ratio.mjs';
+import { RATIO_NOTE, judge, median, ratioOfMedians, ratioText } from './ratio.mjs';
 
 const [pagePath, terminalPath, terminalResults, outPath] = process.argv.slice(2);
 if (!outPath) {
@@ -31,7 +31,7 @@ function quantile(values, q) {
 }
 // "1.23 ms (1.10–1.40)": the median and its p25–p75 spread.
 const spread = (v, places = 1) =>
-  `${quantile(v, 0.5).toFixed(places)} ms (${quantile(v, 0.25).toFixed(places)}–${quantile(v, 0.75).toFixed(places)})`;
+  `${median(v).toFixed(places)} ms (${quantile(v, 0.25).toFixed(places)}–${quantile(v, 0.75).toFixed(places)})`;
 
 // A row of the terminal edition's table, by the start of its figure's name.
 function terminalFigure(prefix) {
@@ -138,8 +138,8 @@ for (let i = 0; i < KEYS; i++) {
 await browser.close();
 rmSync(tmp, { recursive: true });
 
-const startMedian = quantile(starts, 0.5);
-const keyMedian = quantile(latencies, 0.5);
+const startMedian = median(starts);
+const keyMedian = median(latencies);
 const terminal = (prefix) => {
   const f = terminalFigure(prefix);
   return f ? `${f} (terminal edition)` : null;
