@@ -1,7 +1,7 @@
 // The browser bench's ratios and verdicts (bench/ratio.mjs), on runs of
 // known make: no browser needed.
 //
-//   node --test tests/web/ratio.test.mjs
+//   node --test tests/bench/ratio.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { judge, ratioOfMedians, ratioText } from '../../bench/ratio.mjs';
