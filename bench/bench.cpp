@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -215,21 +214,6 @@ struct Row {
   std::string figure, ours, peer, ratio, goal, met;
 };
 
-std::string fixed(double v, int places) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", places, v);
-  return buf;
-}
-
-// For figures without noise: bytes, memory.
-std::string verdict(bool ok) { return verdict_text(ok ? Verdict::met : Verdict::missed); }
-
-// "1.23 ms (1.10–1.40)": the median and its p25–p75 spread.
-std::string with_spread(const Spread& s, int places, const std::string& unit, double scale = 1) {
-  return fixed(s.median / scale, places) + unit + " (" + fixed(s.p25 / scale, places) + "–" +
-         fixed(s.p75 / scale, places) + ")";
-}
-
 std::string table(const std::vector<Row>& rows) {
   std::ostringstream o;
   o << "| Figure | sumwise | beside it | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
@@ -304,7 +288,7 @@ int run(const std::string& sumwise, const std::string& results) {
       fail("first frame: the reference encoding does not replay to the title screen (" + d + ")");
     const double b = static_cast<double>(first_frame.size() - from), r = static_cast<double>(ref.size());
     rows.push_back({"Bytes of the first frame's drawing", fixed(b, 0) + " B", fixed(r, 0) + " B (reference)",
-                    fixed(b / r, 2), "≤ 1.05 × reference", verdict(b <= 1.05 * r)});
+                    fixed(b / r, 2), "≤ 1.05 × reference", verdict_text(b <= 1.05 * r)});
     notes.push_back("Before its first frame's drawing sumwise sends " + std::to_string(from) +
                     " bytes of modes and queries (the alternate screen, keypad mode, the queries of what the "
                     "terminal can do) and its clear; they are left out of both sides of that row.");
@@ -344,7 +328,7 @@ int run(const std::string& sumwise, const std::string& results) {
     const double n = static_cast<double>(s.latency_ms.size());
     const double b = static_cast<double>(s.bytes) / n, r = static_cast<double>(s.reference_total) / n;
     rows.push_back({figure, fixed(b, 1) + " B", fixed(r, 1) + " B (reference)", fixed(b / r, 2),
-                    "≤ 1.05 × reference", verdict(b <= 1.05 * r)});
+                    "≤ 1.05 × reference", verdict_text(b <= 1.05 * r)});
     if (s.beaten > 0)
       notes.push_back(s.name + ": on " + std::to_string(s.beaten) + " of " + std::to_string(s.cycle.size()) +
                       " keys the program's own bytes were fewer than the reference's.");
@@ -418,12 +402,12 @@ int run(const std::string& sumwise, const std::string& results) {
   rows.push_back({"Peak memory (own VmHWM at exit) after start-up", mib(ru), mib(rf) + " (floor)",
                   fixed(ru.median / rf.median, 2), "(for comparison)", "—"});
   rows.push_back({"Peak memory (own VmHWM at exit) after start-up", mib(ru), mib(rd) + " (dialog)",
-                  fixed(ru.median / rd.median, 2), "≤ dialog", verdict(ru.median <= rd.median)});
+                  fixed(ru.median / rd.median, 2), "≤ dialog", verdict_text(ru.median <= rd.median)});
   rows.push_back({"Peak memory after " + std::to_string(KEYS) + " menu keys, and after " +
                       std::to_string(KEYS) + " drill keys",
                   fixed(after_keys[0] / 1024, 2) + " MiB, " + fixed(after_keys[1] / 1024, 2) + " MiB",
                   mib(ru) + " (after start-up)", fixed(std::max(after_keys[0], after_keys[1]) / ru.median, 2),
-                  "no growth", verdict(std::max(after_keys[0], after_keys[1]) <= ru.p75 + 64)});
+                  "no growth", verdict_text(std::max(after_keys[0], after_keys[1]) <= ru.p75 + 64)});
 
   // -------- system calls from the exec to the first write, each program once
   const auto calls = [&](const std::string& program, std::vector<std::string> args) {
@@ -516,11 +500,11 @@ int run(const std::string& sumwise, const std::string& results) {
                  r = static_cast<double>(problem_reference) / PROBLEMS;
     rows.push_back({"Bytes per new problem (praise, score, new numbers)", fixed(b, 1) + " B",
                     fixed(r, 1) + " B (reference)", fixed(b / r, 2), "≤ 1.05 × reference",
-                    verdict(b <= 1.05 * r)});
+                    verdict_text(b <= 1.05 * r)});
   }
   rows.push_back({"CPU (user+sys) over " + std::to_string(PROBLEMS) + " problems answered right",
                   fixed(cpu * 1000, 1) + " ms", fixed(wall, 1) + " s (wall time)",
-                  fixed(100 * cpu / wall, 3) + " %", "< 1 % of wall", verdict(cpu < 0.01 * wall)});
+                  fixed(100 * cpu / wall, 3) + " %", "< 1 % of wall", verdict_text(cpu < 0.01 * wall)});
 
   // -------- report
   const std::time_t now = std::time(nullptr);

@@ -45,11 +45,6 @@ double start_ms(const std::string& program, const std::vector<std::string>& args
   return std::chrono::duration<double, std::milli>(s.last_byte - t0).count();
 }
 
-std::string fixed(double v, int places) {
-  std::string s = std::to_string(v);
-  return s.substr(0, s.find('.') + static_cast<std::size_t>(places) + 1);
-}
-
 }  // namespace
 }  // namespace sumwise::bench
 
@@ -86,16 +81,14 @@ int main(int argc, char** argv) {
     const std::size_t runs = programs[0].ms.size();
     std::string table =
         "| Figure | packaged | static build | ratio | goal | met? |\n|---|---|---|---|---|---|\n";
-    const auto with_spread = [](const Spread& x) {
-      return fixed(x.median, 2) + " ms (" + fixed(x.p25, 2) + "–" + fixed(x.p75, 2) + ")";
-    };
-    table += "| Start-up to the title screen, median of " + std::to_string(runs) + " (p25–p75) | " +
-             with_spread(p) + " | " + with_spread(w) + " | " + ratio_text(ratio) + " | ≤ 1.2 | " +
-             verdict_text(judge(ratio, 1.2)) + " |\n";
+    const auto ms = [](const Spread& x) { return with_spread(x, 2, " ms"); };
+    table += "| Start-up to the title screen, median of " + std::to_string(runs) + " (p25–p75) | " + ms(p) +
+             " | " + ms(w) + " | " + ratio_text(ratio) + " | ≤ 1.2 | " + verdict_text(judge(ratio, 1.2)) +
+             " |\n";
     table += "| Start-up to the title screen, p90 | " + fixed(p.p90, 2) + " ms | " + fixed(w.p90, 2) +
              " ms | " + fixed(p.p90 / w.p90, 2) + " | (for comparison) | — |\n";
-    table += "| The floor (the frame writer, the same frame), linked each way | " + with_spread(fp) + " | " +
-             with_spread(fw) + " | " + ratio_text(ratio_of_medians(programs[3].ms, programs[2].ms)) +
+    table += "| The floor (the frame writer, the same frame), linked each way | " + ms(fp) + " | " + ms(fw) +
+             " | " + ratio_text(ratio_of_medians(programs[3].ms, programs[2].ms)) +
              " | (for comparison) | — |\n";
     // In a noisy run the floor's two ways may read alike: no ratio then.
     const double added = p.median - w.median, floor_added = fp.median - fw.median;

@@ -149,10 +149,21 @@ std::string verdict_text(Verdict v) {
   return "";
 }
 
-std::string ratio_text(const Ratio& r) {
+std::string verdict_text(bool met) { return verdict_text(met ? Verdict::met : Verdict::missed); }
+
+std::string fixed(double v, int places) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f (%.2f–%.2f)", r.value, r.low, r.high);
+  std::snprintf(buf, sizeof buf, "%.*f", places, v);
   return buf;
+}
+
+std::string ratio_text(const Ratio& r) {
+  return fixed(r.value, 2) + " (" + fixed(r.low, 2) + "–" + fixed(r.high, 2) + ")";
+}
+
+std::string with_spread(const Spread& s, int places, const std::string& unit, double scale) {
+  return fixed(s.median / scale, places) + unit + " (" + fixed(s.p25 / scale, places) + "–" +
+         fixed(s.p75 / scale, places) + ")";
 }
 
 std::vector<int> balanced_turns(int programs) {

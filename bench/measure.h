@@ -75,6 +75,14 @@ Verdict judge(const Ratio& r, double limit, bool strict = false);
 std::string verdict_text(Verdict v);
 // "1.02 (0.99–1.05)".
 std::string ratio_text(const Ratio& r);
+// For figures without noise (bytes, memory, counts): "yes" or "**no**".
+std::string verdict_text(bool met);
+
+// v rounded to `places` decimals: "1.23".
+std::string fixed(double v, int places);
+// "1.23 ms (1.10–1.40)": the median and its p25–p75 spread, each divided
+// by `scale`.
+std::string with_spread(const Spread& s, int places, const std::string& unit, double scale = 1);
 // What a table says of its ratios and verdicts.
 inline constexpr const char* RATIO_NOTE =
     "A ratio of times is given with the middle 95 % of the same ratio over resampled runs: a goal is met "

@@ -35,14 +35,6 @@ const std::string NAME = "S   U   M   W   I   S   E !";
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("sumwise_window_bench: " + what); }
 
-std::string fixed(double v, int places) {
-  std::ostringstream o;
-  o.setf(std::ios::fixed);
-  o.precision(places);
-  o << v;
-  return o.str();
-}
-
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -165,11 +157,6 @@ void wait_window(const Xvfb& x, ::Window w, Ready ready, const char* what) {
   }
 }
 
-std::string with_spread(const Spread& s, int places, const std::string& unit, double scale = 1) {
-  return fixed(s.median / scale, places) + unit + " (" + fixed(s.p25 / scale, places) + "–" +
-         fixed(s.p75 / scale, places) + ")";
-}
-
 int run(const std::string& window_program, const std::string& floor_program, const std::string& results) {
   Xvfb x;
   if (x.display().empty()) fail("Xvfb did not start");
@@ -245,7 +232,6 @@ int run(const std::string& window_program, const std::string& floor_program, con
     std::string figure, ours, floor, ratio, goal, met;
   };
   const auto ratio = [](double ours, double floor) { return floor > 0 ? fixed(ours / floor, 2) : "—"; };
-  const auto verdict = [](bool ok) { return verdict_text(ok ? Verdict::met : Verdict::missed); };
   const Spread ws = spread(w_ms), fs = spread(f_ms), wk = spread(w_kib), fk = spread(f_kib);
   const Ratio to_floor = ratio_of_medians(w_ms, f_ms);
   const double blink_floor = 1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count());
@@ -262,7 +248,7 @@ int run(const std::string& window_program, const std::string& floor_program, con
        with_spread(wk, 1, " MiB", 1024) + " (after start-up)",
        ratio(static_cast<double>(w_session_kib), wk.median), "(for comparison)", "—"},
       {"Wake-ups idle on the title (nothing blinks)", per_s(w_title.wakes_per_s),
-       per_s(f_idle.wakes_per_s) + " (SDL floor)", "—", "0", verdict(w_title.wakes_per_s == 0)},
+       per_s(f_idle.wakes_per_s) + " (SDL floor)", "—", "0", verdict_text(w_title.wakes_per_s == 0)},
       {"Wake-ups idle in a drill (the entry's cursor blinks)", per_s(w_drill.wakes_per_s),
        per_s(blink_floor) + " (one a blink tick)", ratio(w_drill.wakes_per_s, blink_floor),
        "(for comparison)", "—"},
