@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     // In a noisy run the floor's two ways may read alike: no ratio then.
     const double added = p.median - w.median, floor_added = fp.median - fw.median;
     table += "| What the shared C library adds to the start-up | " + fixed(added, 2) + " ms (sumwise) | " +
-             fixed(floor_added, 2) + " ms (the floor) | " +
-             (floor_added > 0 ? fixed(added / floor_added, 2) : "—") + " | (for comparison) | — |\n";
+             fixed(floor_added, 2) + " ms (the floor) | " + ratio_or_dash(added, floor_added) +
+             " | (for comparison) | — |\n";
     publish(table, argc == 6 ? argv[5] : "");
   } catch (const std::exception& e) {
     std::cerr << "sumwise_link_bench: " << e.what() << "\n";

@@ -78,13 +78,26 @@ Settled settle(PtyHarness& pty, Clock::time_point since, const std::function<boo
   return s;
 }
 
+namespace {
+
+// The middle value, or the mean of the two in the middle; reorders `v`.
+double median_of(std::vector<double>& v) {
+  const std::size_t n = v.size(), mid = n / 2;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
+  const double upper = v[mid];
+  if (n % 2 == 1) return upper;
+  return (*std::max_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid)) + upper) / 2;
+}
+
+}  // namespace
+
 Spread spread(std::vector<double> sample) {
   Spread s;
   s.n = sample.size();
   if (sample.empty()) return s;
+  s.median = median_of(sample);
   std::sort(sample.begin(), sample.end());
   const std::size_t n = sample.size();
-  s.median = n % 2 == 1 ? sample[n / 2] : (sample[n / 2 - 1] + sample[n / 2]) / 2;
   const auto at = [&](double q) {
     const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(n)));
     return sample[std::max<std::size_t>(rank, 1) - 1];
@@ -95,18 +108,6 @@ Spread spread(std::vector<double> sample) {
   s.p99 = at(0.99);
   return s;
 }
-
-namespace {
-
-double median_of(std::vector<double>& v) {
-  const std::size_t n = v.size(), mid = n / 2;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid), v.end());
-  const double upper = v[mid];
-  if (n % 2 == 1) return upper;
-  return (*std::max_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(mid)) + upper) / 2;
-}
-
-}  // namespace
 
 Ratio ratio_of_medians(const std::vector<double>& ours, const std::vector<double>& theirs) {
   if (ours.empty() || ours.size() != theirs.size())
@@ -156,6 +157,8 @@ std::string fixed(double v, int places) {
   std::snprintf(buf, sizeof buf, "%.*f", places, v);
   return buf;
 }
+
+std::string ratio_or_dash(double ours, double theirs) { return theirs > 0 ? fixed(ours / theirs, 2) : "—"; }
 
 std::string ratio_text(const Ratio& r) {
   return fixed(r.value, 2) + " (" + fixed(r.low, 2) + "–" + fixed(r.high, 2) + ")";

@@ -75,6 +75,9 @@ Verdict judge(const Ratio& r, double limit, bool strict = false);
 std::string verdict_text(Verdict v);
 // "1.02 (0.99–1.05)".
 std::string ratio_text(const Ratio& r);
+// ours / theirs to two places, for figures given without a range; "—"
+// where theirs is not above zero.
+std::string ratio_or_dash(double ours, double theirs);
 // For figures without noise (bytes, memory, counts): "yes" or "**no**".
 std::string verdict_text(bool met);
 

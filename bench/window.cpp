@@ -231,7 +231,6 @@ int run(const std::string& window_program, const std::string& floor_program, con
   struct Row {
     std::string figure, ours, floor, ratio, goal, met;
   };
-  const auto ratio = [](double ours, double floor) { return floor > 0 ? fixed(ours / floor, 2) : "—"; };
   const Spread ws = spread(w_ms), fs = spread(f_ms), wk = spread(w_kib), fk = spread(f_kib);
   const Ratio to_floor = ratio_of_medians(w_ms, f_ms);
   const double blink_floor = 1000.0 / static_cast<double>(platform::graphics::BLINK_TICK.count());
@@ -242,18 +241,18 @@ int run(const std::string& window_program, const std::string& floor_program, con
        with_spread(fs, 1, " ms") + " (SDL floor)", ratio_text(to_floor), "≤ 1.1 × floor",
        verdict_text(judge(to_floor, 1.1))},
       {"Peak memory (own VmHWM at exit) after start-up", with_spread(wk, 1, " MiB", 1024),
-       with_spread(fk, 1, " MiB", 1024) + " (SDL floor)", ratio(wk.median, fk.median), "(for comparison)",
-       "—"},
+       with_spread(fk, 1, " MiB", 1024) + " (SDL floor)", ratio_or_dash(wk.median, fk.median),
+       "(for comparison)", "—"},
       {"Peak memory after a drill", fixed(static_cast<double>(w_session_kib) / 1024, 1) + " MiB",
        with_spread(wk, 1, " MiB", 1024) + " (after start-up)",
-       ratio(static_cast<double>(w_session_kib), wk.median), "(for comparison)", "—"},
+       ratio_or_dash(static_cast<double>(w_session_kib), wk.median), "(for comparison)", "—"},
       {"Wake-ups idle on the title (nothing blinks)", per_s(w_title.wakes_per_s),
        per_s(f_idle.wakes_per_s) + " (SDL floor)", "—", "0", verdict_text(w_title.wakes_per_s == 0)},
       {"Wake-ups idle in a drill (the entry's cursor blinks)", per_s(w_drill.wakes_per_s),
-       per_s(blink_floor) + " (one a blink tick)", ratio(w_drill.wakes_per_s, blink_floor),
+       per_s(blink_floor) + " (one a blink tick)", ratio_or_dash(w_drill.wakes_per_s, blink_floor),
        "(for comparison)", "—"},
       {"Wake-ups idle in level 4's number field (the cursor blinks)", per_s(w_field.wakes_per_s),
-       per_s(blink_floor) + " (one a blink tick)", ratio(w_field.wakes_per_s, blink_floor),
+       per_s(blink_floor) + " (one a blink tick)", ratio_or_dash(w_field.wakes_per_s, blink_floor),
        "(for comparison)", "—"},
       {"Wake-ups during the pause after a right answer", per_s(w_pause.wakes_per_s), "", "",
        "(for comparison)", "—"},

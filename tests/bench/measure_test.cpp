@@ -159,6 +159,29 @@ TEST(BalancedTurns, EachProgramComesAfterEveryOtherOnceARound) {
   }
 }
 
+// ---------------------------------------------------------------- spreads
+
+TEST(Spread, MedianAndQuartilesOfOddAndEvenSamples) {
+  struct Case {
+    std::vector<double> sample;
+    double median, p25, p75;
+  };
+  const Case cases[] = {
+      {{5}, 5, 5, 5},
+      {{3, 1, 2}, 2, 1, 3},
+      {{4, 1, 3, 2}, 2.5, 1, 3},  // even: the mean of the two in the middle
+      {{10, 40, 20, 30, 60, 50}, 35, 20, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.sample));
+    const Spread s = spread(c.sample);
+    EXPECT_EQ(s.n, c.sample.size());
+    EXPECT_DOUBLE_EQ(s.median, c.median);
+    EXPECT_DOUBLE_EQ(s.p25, c.p25);
+    EXPECT_DOUBLE_EQ(s.p75, c.p75);
+  }
+}
+
 // ---------------------------------------------------------------- ratios and verdicts
 
 // Runs as the bench takes them: run i of both programs at one moment, the
