@@ -2,13 +2,14 @@
 // the current screen, field selection and the error beep.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "screen/keys.h"
 
 namespace sumwise::screen {
 
-inline constexpr int ALERT_SLOTS = 16;
+inline constexpr std::size_t ALERT_SLOTS = 16;
 
 // The alert set: keys in any of its ranges end the wait at once and come
 // back to the procedure.  Global, not per screen.

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "screen/desc.h"
+#include "screen/fields.h"
 #include "screen/random.h"
 #include "screen/vars.h"
 
@@ -59,7 +60,7 @@ class Layer {
   platform::Cells cells{};
   platform::Cursor cursor_state{};
   std::vector<std::unique_ptr<ScreenState>> stack;
-  std::array<std::pair<keys::KeyCode, keys::KeyCode>, 16> alerts{};
+  std::array<std::pair<keys::KeyCode, keys::KeyCode>, ALERT_SLOTS> alerts{};
   std::size_t alerts_used = 0;
   int last_key = 0;
   int menu_choice = 0;

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/terminal/sequences.h"

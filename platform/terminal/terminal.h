@@ -34,7 +34,6 @@ class Terminal final : public Platform {
   // (also for a hang-up or the end of the input) or SIGQUIT; 0 while none.
   [[nodiscard]] int stop_signal() const;
 
-  static constexpr std::size_t TYPEAHEAD = platform::TYPEAHEAD;
   // The end of a run waits for the terminal's answer to the start-up
   // queries, so that none of it reaches the shell: until the device
   // attributes (the last, and one every terminal gives) are in, but at most

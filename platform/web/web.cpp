@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <ctime>
 
 #include "platform/graphics/contrast.h"
 #include "platform/graphics/render.h"

@@ -6,7 +6,6 @@
 // contrast.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
