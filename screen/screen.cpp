@@ -154,28 +154,6 @@ std::size_t open_screens() { return Layer::get().stack.size(); }
 
 // ---- Opening and closing -------------------------------------------------
 
-Placement place_frame(const Frame& f) {
-  if (f.height >= platform::ROWS && f.width >= platform::COLS) return {1, 1};
-  int row;
-  if (f.row + f.height - 1 <= platform::ROWS) {
-    row = f.row;
-  } else if (f.height <= f.row - 2) {
-    row = f.row - 1 - f.height;
-  } else {
-    row = (platform::ROWS - f.height) / 2 + 1;
-  }
-  const int c = std::clamp(f.col, 1, platform::COLS);
-  int col;
-  if (c + f.width - 1 <= platform::COLS) {
-    col = c;
-  } else if (f.width <= c) {
-    col = c - f.width + 1;
-  } else {
-    col = (platform::COLS - f.width) / 2 + 1;
-  }
-  return {row, col};
-}
-
 namespace {
 
 // The steps of opening one screen, in the order they draw.

@@ -3,6 +3,7 @@
 // the clock.  Field entry and keys are in screen/fields.h.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
@@ -80,7 +81,27 @@ OpenScreen open_screen(const ScreenDesc& desc, std::initializer_list<Binding> bi
 struct Placement {
   int row, col;
 };
-[[nodiscard]] Placement place_frame(const Frame& frame);
+[[nodiscard]] constexpr Placement place_frame(const Frame& f) {
+  if (f.height >= platform::ROWS && f.width >= platform::COLS) return {1, 1};
+  int row;
+  if (f.row + f.height - 1 <= platform::ROWS) {
+    row = f.row;
+  } else if (f.height <= f.row - 2) {
+    row = f.row - 1 - f.height;
+  } else {
+    row = (platform::ROWS - f.height) / 2 + 1;
+  }
+  const int c = std::clamp(f.col, 1, platform::COLS);
+  int col;
+  if (c + f.width - 1 <= platform::COLS) {
+    col = c;
+  } else if (f.width <= c) {
+    col = c - f.width + 1;
+  } else {
+    col = (platform::COLS - f.width) / 2 + 1;
+  }
+  return {row, col};
+}
 
 // Writes at a row and column of the current screen's frame.  Without a colour
 // override the cells keep their colours; code 0 leaves a cell unchanged.

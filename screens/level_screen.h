@@ -10,6 +10,9 @@
 
 namespace sumwise::screens {
 
+// The window's heading, by which it is known.
+inline constexpr std::string_view LEVEL_HEADING = "Choose your level:";
+
 namespace level_detail {
 
 using namespace sumwise::screen;
@@ -41,7 +44,7 @@ inline constexpr Item ITEMS[] = {
     // The sides: code 0 leaves the cells between them as the clear made them.
     Text{r(13), c(28), view(SIDES), Colour::base(), 10},
     Text{r(23), c(28), view(BOTTOM)},
-    Text{r(14), c(32), "Choose your level:", WHITE},
+    Text{r(14), c(32), LEVEL_HEADING, WHITE},
     Text{r(17), c(30), "  ", WHITE},
     Text{r(17), c(56), "   ", WHITE},
     Text{r(22), c(30), " ", WHITE},

@@ -9,6 +9,9 @@
 
 namespace sumwise::screens {
 
+// The name in the title's middle, by which the title screen is known.
+inline constexpr std::string_view TITLE_TEXT = "S   U   M   W   I   S   E !";
+
 namespace title_detail {
 
 inline constexpr std::string_view BORDER_PATTERN = "+-x/<=>";
@@ -34,7 +37,7 @@ inline constexpr Item ITEMS[] = {
     Text{4, 1, BORDER_PATTERN, BORDER, 19},
     Text{4, 74, view(RIGHT_SIDE), BORDER, 19},
     Text{23, 1, view(FULL_ROW), BORDER, 3},
-    Text{8, 30, "S   U   M   W   I   S   E !", YELLOW},
+    Text{8, 30, TITLE_TEXT, YELLOW},
 
     EntryField{5, 76},
     EntryField{5, 76},

@@ -1,9 +1,12 @@
 #include "shell/words.h"
 
+#include <stdexcept>
 #include <string_view>
+#include <variant>
 
 #include "drills/digit_font.h"
 #include "drills/operations.h"
+#include "screen/screen.h"
 #include "screens/drill_screens.h"
 #include "screens/level_screen.h"
 #include "screens/title_screen.h"
@@ -75,18 +78,109 @@ const Drill* drill_shown(const Cells& cells) {
   return nullptr;
 }
 
-// "n of 4" for the highlighted one of four menu items, each `width` wide on
-// the rows given; none when no item shows the selected colour.
+// --- Where the screens put what is read: looked up in their descriptions,
+// so that it is read where the screen draws it.  A description without it
+// fails to compile here.
+
+// Cells of a display row, from a display column on.
+struct Span {
+  int row, col, width;
+  friend constexpr bool operator==(const Span&, const Span&) = default;
+};
+
+// An item's place on the display: a window's items count from its corner.
+constexpr Span placed(const screen::ScreenDesc& d, int row, int col, int width) {
+  const screen::Placement at = screen::place_frame(d.frame);
+  return {at.row + row - 1, at.col + col - 1, width};
+}
+
+constexpr Span text_item(const screen::ScreenDesc& d, std::string_view text) {
+  for (const screen::Item& item : d.items) {
+    if (!std::holds_alternative<screen::Text>(item)) continue;
+    const auto& t = std::get<screen::Text>(item);
+    if (t.text == text) return placed(d, t.row, t.col, static_cast<int>(t.text.size()));
+  }
+  throw std::logic_error("the screen has no such text");
+}
+
+constexpr Span display_item(const screen::ScreenDesc& d, std::string_view name) {
+  for (const screen::Item& item : d.items) {
+    if (std::holds_alternative<screen::DisplayTextItem>(item)) {
+      const auto& t = std::get<screen::DisplayTextItem>(item);
+      if (t.name == name) return placed(d, t.row, t.col, t.width);
+    }
+    if (std::holds_alternative<screen::DisplayNumberItem>(item)) {
+      const auto& n = std::get<screen::DisplayNumberItem>(item);
+      if (n.name == name) return placed(d, n.row, n.col, n.picture.width);
+    }
+  }
+  throw std::logic_error("the screen has no such display item");
+}
+
+constexpr std::uint8_t fixed(const std::optional<screen::Colour>& c) {
+  if (!c || c->from != screen::Colour::From::fixed) throw std::logic_error("the colour is not a fixed one");
+  return c->attr;
+}
+
+// A numeric entry field, and the colour it shows in while it is edited.
+struct Entry {
+  Span at;
+  std::uint8_t edited;
+};
+constexpr Entry entry_bound_to(const screen::ScreenDesc& d, std::string_view name) {
+  for (const screen::Item& item : d.items) {
+    if (!std::holds_alternative<screen::EntryField>(item)) continue;
+    const auto& e = std::get<screen::EntryField>(item);
+    if (e.bind == name && e.picture) return {placed(d, e.row, e.col, e.picture->width), fixed(e.selected)};
+  }
+  throw std::logic_error("the screen has no such entry field");
+}
+
+// A menu of four items one above another, alike in column and width, and
+// the colour the highlighted one shows in.
+struct Menu {
+  std::array<int, 4> rows;
+  int col, width;
+  std::uint8_t chosen;
+};
+constexpr Menu menu_bound_to(const screen::ScreenDesc& d, std::string_view name) {
+  for (std::size_t i = 0; i < d.items.size(); ++i) {
+    if (!std::holds_alternative<screen::MenuField>(d.items[i]) ||
+        std::get<screen::MenuField>(d.items[i]).bind != name)
+      continue;
+    Menu m{};
+    for (std::size_t k = 0; k < m.rows.size(); ++k) {
+      if (i + 1 + k >= d.items.size() || !std::holds_alternative<screen::MenuItem>(d.items[i + 1 + k]))
+        throw std::logic_error("the menu has fewer than four items");
+      const auto& item = std::get<screen::MenuItem>(d.items[i + 1 + k]);
+      const Span at = placed(d, item.row, item.col, static_cast<int>(item.text.size()));
+      if (k > 0 && (at.col != m.col || at.width != m.width || fixed(item.selected) != m.chosen))
+        throw std::logic_error("the menu's items are not alike");
+      m.rows[k] = at.row;
+      m.col = at.col;
+      m.width = at.width;
+      m.chosen = fixed(item.selected);
+    }
+    return m;
+  }
+  throw std::logic_error("the screen has no such menu");
+}
+
+std::string text_at(const Cells& cells, const Span& s) {
+  return text_at(cells, s.row, s.col, s.col + s.width - 1);
+}
+
+// The highlighted one of a menu's four items ("n of 4"); none when no item
+// shows the highlight.
 struct MenuRead {
   int item;  // 1 to 4
   std::string text;
 };
-std::optional<MenuRead> highlighted(const Cells& cells, const std::array<int, 4>& rows, int col, int width,
-                                    std::uint8_t selected) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+std::optional<MenuRead> highlighted(const Cells& cells, const Menu& m) {
+  for (std::size_t i = 0; i < m.rows.size(); ++i) {
     bool all = true;
-    for (int c = col; c < col + width && all; ++c) all = attr_at(cells, rows[i], c) == selected;
-    if (all) return MenuRead{static_cast<int>(i) + 1, text_at(cells, rows[i], col, col + width - 1)};
+    for (int c = m.col; c < m.col + m.width && all; ++c) all = attr_at(cells, m.rows[i], c) == m.chosen;
+    if (all) return MenuRead{static_cast<int>(i) + 1, text_at(cells, {m.rows[i], m.col, m.width})};
   }
   return std::nullopt;
 }
@@ -97,18 +191,13 @@ std::string of_four(std::string_view what, int item) {
 
 // --- The title screen
 
-constexpr int TITLE_ROW = 8, TITLE_COL = 30;
-constexpr std::string_view TITLE = "S   U   M   W   I   S   E !";
-constexpr std::array<int, 4> OPERATION_ROWS{11, 13, 15, 17};
-constexpr int OPERATION_COL = 34, OPERATION_WIDTH = 18;
-constexpr std::uint8_t OPERATION_CHOSEN = 0x5E;
+constexpr Span TITLE = text_item(screens::TITLE_SCREEN, screens::TITLE_TEXT);
+constexpr Menu OPERATIONS = menu_bound_to(screens::TITLE_SCREEN, "MENU_TEXT");
 
-bool title_shown(const Cells& cells) {
-  return text_at(cells, TITLE_ROW, TITLE_COL, TITLE_COL + static_cast<int>(TITLE.size()) - 1) == TITLE;
-}
+bool title_shown(const Cells& cells) { return text_at(cells, TITLE) == screens::TITLE_TEXT; }
 
 void describe_title(const Cells& cells, Words& w) {
-  const auto item = highlighted(cells, OPERATION_ROWS, OPERATION_COL, OPERATION_WIDTH, OPERATION_CHOSEN);
+  const auto item = highlighted(cells, OPERATIONS);
   if (!item) return;
   // Each item begins " X - ", X the operation's letter.
   const char letter = item->text.size() > 1 ? item->text[1] : ' ';
@@ -119,53 +208,58 @@ void describe_title(const Cells& cells, Words& w) {
 
 // --- The level window
 
-constexpr int BOX_ROW = 12, BOX_COL = 28;
-constexpr int HEADING_ROW = 14, HEADING_COL = 32;
-constexpr std::string_view HEADING = "Choose your level:";
-constexpr std::array<int, 4> LEVEL_ROWS{16, 17, 18, 19};
-constexpr int LEVEL_COL = 32, LEVEL_WIDTH = 24;
-constexpr std::uint8_t LEVEL_CHOSEN = 0x1E;
-constexpr int PROMPT_ROW = 21, PROMPT_COL = 33, PROMPT_WIDTH = 17;
-constexpr int NUMBER_ROW = 21, NUMBER_COL = 51, NUMBER_WIDTH = 2;
-constexpr std::uint8_t NUMBER_EDITED = 0x5F;  // magenta on magenta otherwise: not shown
-constexpr int WARNING_ROW = 22, WARNING_COL = 31, WARNING_WIDTH = 26;
+constexpr Span HEADING = text_item(screens::LEVEL_SCREEN, screens::LEVEL_HEADING);
+constexpr Span BOX_TOP = text_item(screens::LEVEL_SCREEN, screens::view(screens::level_detail::TOP));
+constexpr Menu LEVELS = menu_bound_to(screens::LEVEL_SCREEN, "LEVEL_MENU_TEXT");
+constexpr Span PROMPT = display_item(screens::LEVEL_SCREEN, "PROMPT");
+constexpr Entry NUMBER = entry_bound_to(screens::LEVEL_SCREEN, "ONE_NUMBER");
+constexpr Span WARNING = display_item(screens::LEVEL_SCREEN, "WARNING");
 
 bool level_window_shown(const Cells& cells) {
-  return cells[cell_index(BOX_ROW, BOX_COL)].ch == 0xC9 &&
-         text_at(cells, HEADING_ROW, HEADING_COL, HEADING_COL + static_cast<int>(HEADING.size()) - 1) ==
-             HEADING;
+  return text_at(cells, BOX_TOP) == screens::view(screens::level_detail::TOP) &&
+         text_at(cells, HEADING) == screens::LEVEL_HEADING;
 }
 
 void describe_level_window(const Cells& cells, Words& w) {
-  if (const auto item = highlighted(cells, LEVEL_ROWS, LEVEL_COL, LEVEL_WIDTH, LEVEL_CHOSEN)) {
-    w.of(Voice::screen) = std::string(HEADING) + " " + of_four(spoken(item->text), item->item);
+  if (const auto item = highlighted(cells, LEVELS)) {
+    w.of(Voice::screen) = std::string(screens::LEVEL_HEADING) + " " + of_four(spoken(item->text), item->item);
   } else {
-    w.of(Voice::screen) = spoken(text_at(cells, PROMPT_ROW, PROMPT_COL, PROMPT_COL + PROMPT_WIDTH - 1));
+    w.of(Voice::screen) = spoken(text_at(cells, PROMPT));
   }
-  if (attr_at(cells, NUMBER_ROW, NUMBER_COL) == NUMBER_EDITED) {
-    w.of(Voice::answer) = spoken(text_at(cells, NUMBER_ROW, NUMBER_COL, NUMBER_COL + NUMBER_WIDTH - 1));
+  // The number shows only while it is edited: otherwise it is in one colour on itself.
+  if (attr_at(cells, NUMBER.at.row, NUMBER.at.col) == NUMBER.edited) {
+    w.of(Voice::answer) = spoken(text_at(cells, NUMBER.at));
   }
-  w.of(Voice::message) = spoken(text_at(cells, WARNING_ROW, WARNING_COL, WARNING_COL + WARNING_WIDTH - 1));
+  w.of(Voice::message) = spoken(text_at(cells, WARNING));
 }
 
 // --- The drill screens
 
-constexpr int MESSAGE_ROW = 18, MESSAGE_COL = 25, MESSAGE_WIDTH = 30;
-constexpr int COUNT_ROW = 22, SCORE_COL = 52, PROBLEMS_COL = 63, COUNT_WIDTH = 3;
+// The message and score lines, where all four drill screens have them.
+constexpr Span MESSAGE = display_item(screens::ADDITION_SCREEN, screens::DRILL_MESSAGE);
+constexpr Span SCORE = display_item(screens::ADDITION_SCREEN, screens::DRILL_SCORE);
+constexpr Span PROBLEMS = display_item(screens::ADDITION_SCREEN, screens::DRILL_PROBLEMS);
 
-std::optional<int> read_count(const Cells& cells, int col) {
-  const std::string t = trimmed(text_at(cells, COUNT_ROW, col, col + COUNT_WIDTH - 1));
+constexpr bool lines_as_addition(const screen::ScreenDesc& d) {
+  return display_item(d, screens::DRILL_MESSAGE) == MESSAGE &&
+         display_item(d, screens::DRILL_SCORE) == SCORE &&
+         display_item(d, screens::DRILL_PROBLEMS) == PROBLEMS;
+}
+static_assert(lines_as_addition(screens::SUBTRACTION_SCREEN) && lines_as_addition(screens::MULTIPLY_SCREEN) &&
+              lines_as_addition(screens::DIVISION_SCREEN));
+
+std::optional<int> read_count(const Cells& cells, const Span& at) {
+  const std::string t = trimmed(text_at(cells, at));
   if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   return std::stoi(t);
 }
 
 void describe_drill(const Cells& cells, const Drill& d, Words& w) {
-  w.of(Voice::message) = trimmed(text_at(cells, MESSAGE_ROW, MESSAGE_COL, MESSAGE_COL + MESSAGE_WIDTH - 1));
-  const std::string score = spoken(text_at(cells, COUNT_ROW, SCORE_COL, SCORE_COL + COUNT_WIDTH - 1));
-  const std::string problems =
-      spoken(text_at(cells, COUNT_ROW, PROBLEMS_COL, PROBLEMS_COL + COUNT_WIDTH - 1));
+  w.of(Voice::message) = trimmed(text_at(cells, MESSAGE));
+  const std::string score = spoken(text_at(cells, SCORE));
+  const std::string problems = spoken(text_at(cells, PROBLEMS));
   if (!score.empty() && !problems.empty()) w.of(Voice::score) = "Score: " + score + " out of " + problems;
-  w.problems = read_count(cells, PROBLEMS_COL).value_or(-1);
+  w.problems = read_count(cells, PROBLEMS).value_or(-1);
 
   const std::optional<drills::Num> asked = underlined(cells, d.op);
   if (!asked) return;  // the drill has ended: no problem stands
