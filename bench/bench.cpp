@@ -310,13 +310,13 @@ int run(const std::string& sumwise, const std::string& results) {
   for (int done = 0; done < KEYS; done += TURN)
     for (KeySeries* s : {&menu, &drill, &peer}) s->run(TURN);
   const Spread m = spread(menu.latency_ms), d = spread(drill.latency_ms), p = spread(peer.latency_ms);
-  const auto latency_row = [&](const std::string& what, const KeySeries& s, const Spread& ours) {
+  const auto latency_row = [&](const std::string& what, const KeySeries& s) {
     const Ratio r = ratio_of_medians(s.latency_ms, peer.latency_ms);
-    rows.push_back({"Key to screen, " + what, ms(ours), ms(p) + " (dialog menu)", ratio_text(r), "≤ dialog",
-                    verdict_text(judge(r, 1.0))});
+    rows.push_back({"Key to screen, " + what, ms(spread(s.latency_ms)), ms(p) + " (dialog menu)",
+                    ratio_text(r), "≤ dialog", verdict_text(judge(r, 1.0))});
   };
-  latency_row("title menu Down/Up", menu, m);
-  latency_row("drill digits/Backspace", drill, d);
+  latency_row("title menu Down/Up", menu);
+  latency_row("drill digits/Backspace", drill);
   {
     std::string load_now = "unknown";
     if (std::ifstream f("/proc/loadavg"); f) f >> load_now;

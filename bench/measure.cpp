@@ -112,13 +112,13 @@ Spread spread(std::vector<double> sample) {
 Ratio ratio_of_medians(const std::vector<double>& ours, const std::vector<double>& theirs) {
   if (ours.empty() || ours.size() != theirs.size())
     throw std::invalid_argument("ratio_of_medians: two samples of the same runs are needed");
+  std::vector<double> a = ours, b = theirs, ratios;
   Ratio r;
-  r.value = spread(ours).median / spread(theirs).median;  // of the medians the tables show
+  r.value = median_of(a) / median_of(b);  // of the medians the tables show
   constexpr int RESAMPLINGS = 2000;
   const std::size_t n = ours.size();
   std::mt19937 pick(20261221);
   std::uniform_int_distribution<std::size_t> run(0, n - 1);
-  std::vector<double> a(n), b(n), ratios;
   ratios.reserve(RESAMPLINGS);
   for (int k = 0; k < RESAMPLINGS; ++k) {
     for (std::size_t i = 0; i < n; ++i) {

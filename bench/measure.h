@@ -73,13 +73,13 @@ enum class Verdict { met, missed, too_close };
 Verdict judge(const Ratio& r, double limit, bool strict = false);
 // "yes", "**no**", "too close to tell".
 std::string verdict_text(Verdict v);
+// For figures without noise (bytes, memory, counts): "yes" or "**no**".
+std::string verdict_text(bool met);
 // "1.02 (0.99–1.05)".
 std::string ratio_text(const Ratio& r);
 // ours / theirs to two places, for figures given without a range; "—"
 // where theirs is not above zero.
 std::string ratio_or_dash(double ours, double theirs);
-// For figures without noise (bytes, memory, counts): "yes" or "**no**".
-std::string verdict_text(bool met);
 
 // v rounded to `places` decimals: "1.23".
 std::string fixed(double v, int places);

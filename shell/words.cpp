@@ -117,7 +117,7 @@ constexpr Span display_item(const screen::ScreenDesc& d, std::string_view name) 
   throw std::logic_error("the screen has no such display item");
 }
 
-constexpr std::uint8_t fixed(const std::optional<screen::Colour>& c) {
+constexpr std::uint8_t fixed_attr(const std::optional<screen::Colour>& c) {
   if (!c || c->from != screen::Colour::From::fixed) throw std::logic_error("the colour is not a fixed one");
   return c->attr;
 }
@@ -131,7 +131,8 @@ constexpr Entry entry_bound_to(const screen::ScreenDesc& d, std::string_view nam
   for (const screen::Item& item : d.items) {
     if (!std::holds_alternative<screen::EntryField>(item)) continue;
     const auto& e = std::get<screen::EntryField>(item);
-    if (e.bind == name && e.picture) return {placed(d, e.row, e.col, e.picture->width), fixed(e.selected)};
+    if (e.bind == name && e.picture)
+      return {placed(d, e.row, e.col, e.picture->width), fixed_attr(e.selected)};
   }
   throw std::logic_error("the screen has no such entry field");
 }
@@ -154,12 +155,12 @@ constexpr Menu menu_bound_to(const screen::ScreenDesc& d, std::string_view name)
         throw std::logic_error("the menu has fewer than four items");
       const auto& item = std::get<screen::MenuItem>(d.items[i + 1 + k]);
       const Span at = placed(d, item.row, item.col, static_cast<int>(item.text.size()));
-      if (k > 0 && (at.col != m.col || at.width != m.width || fixed(item.selected) != m.chosen))
+      if (k > 0 && (at.col != m.col || at.width != m.width || fixed_attr(item.selected) != m.chosen))
         throw std::logic_error("the menu's items are not alike");
       m.rows[k] = at.row;
       m.col = at.col;
       m.width = at.width;
-      m.chosen = fixed(item.selected);
+      m.chosen = fixed_attr(item.selected);
     }
     return m;
   }
